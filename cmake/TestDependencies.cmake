@@ -1,0 +1,23 @@
+# GoogleTest: the installed package for native builds; for a cross build, the sources that
+# Debian's googletest package ships, built with the cross compiler.
+if(CMAKE_CROSSCOMPILING)
+    set(KEYMAP_GOOGLETEST_SOURCE "/usr/src/googletest" CACHE PATH "GoogleTest sources")
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    add_subdirectory(${KEYMAP_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+    add_library(GTest::gtest ALIAS gtest)
+    add_library(GTest::gtest_main ALIAS gtest_main)
+else()
+    find_package(GTest REQUIRED)
+endif()
+include(GoogleTest)
+
+# Registers a GoogleTest binary. Natively each case becomes a test of its own; under an
+# emulator the binary is one test, so discovery does not start the emulator per case.
+function(keymap_add_gtest target)
+    if(CMAKE_CROSSCOMPILING)
+        add_test(NAME ${target} COMMAND ${target})
+    else()
+        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST ${ARGN})
+    endif()
+endfunction()

@@ -1,0 +1,23 @@
+#pragma once
+
+// The services the keyboard map takes from the operating system. Each has one source file
+// per platform under platform/, chosen by the build.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace keymap::platform {
+
+// True when A and B are equal ignoring letter case under the user's locale.
+[[nodiscard]] bool SameText(std::string_view A, std::string_view B);
+
+// A key for hashing text the way SameText compares it: SameText(A, B) exactly when
+// CaseKey(A) == CaseKey(B).
+[[nodiscard]] std::string CaseKey(std::string_view Text);
+
+// The name that the keyboard layout gives the key with this virtual-key code; empty when the
+// key has none.
+[[nodiscard]] std::string SystemKeyName(std::uint8_t Code);
+
+} // namespace keymap::platform

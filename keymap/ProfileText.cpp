@@ -1,0 +1,226 @@
+#include "ProfileText.h"
+
+#include "Platform.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace keymap {
+namespace {
+
+constexpr bool IsBlank(char C) { return C == ' ' || (C >= '\t' && C <= '\r'); }
+
+std::string_view Trim(std::string_view Text) {
+    while (!Text.empty() && IsBlank(Text.front())) {
+        Text.remove_prefix(1);
+    }
+    while (!Text.empty() && IsBlank(Text.back())) {
+        Text.remove_suffix(1);
+    }
+    return Text;
+}
+
+// Calls Visit(Line, LineBegin, NextLineBegin) for every line of Text, Line trimmed and cut at
+// its first NUL. LF, CR LF and a lone CR each end a line.
+template <class TVisit> void ForEachLine(std::string_view Text, std::size_t Offset, TVisit&& Visit) {
+    const char* const Data = Text.data();
+    const std::size_t Size = Text.size();
+    std::size_t Pos = 0;
+    while (Pos < Size) {
+        std::size_t End = Pos;
+        while (End < Size && Data[End] != '\n' && Data[End] != '\r') {
+            ++End;
+        }
+        std::size_t Next = End;
+        if (Next < Size) {
+            Next += (Data[Next] == '\r' && Next + 1 < Size && Data[Next + 1] == '\n') ? 2 : 1;
+        }
+        std::string_view Line(Data + Pos, End - Pos);
+        if (const void* Nul = std::memchr(Line.data(), '\0', Line.size())) {
+            Line = Line.substr(0, static_cast<const char*>(Nul) - Line.data());
+        }
+        Visit(Trim(Line), Offset + Pos, Offset + Next);
+        Pos = Next;
+    }
+}
+
+// The name of a section header line, or nothing when the line is no header.
+std::optional<std::string_view> HeaderName(std::string_view Line) {
+    if (Line.empty() || Line.front() != '[') {
+        return std::nullopt;
+    }
+    const std::size_t Close = Line.rfind(']');
+    if (Close == std::string_view::npos) {
+        return std::nullopt;
+    }
+    return Trim(Line.substr(1, Close - 1));
+}
+
+void AppendUtf8(std::string& Out, char32_t Code) {
+    if (Code < 0x80) {
+        Out += static_cast<char>(Code);
+    } else if (Code < 0x800) {
+        Out += static_cast<char>(0xC0 | (Code >> 6));
+        Out += static_cast<char>(0x80 | (Code & 0x3F));
+    } else if (Code < 0x10000) {
+        Out += static_cast<char>(0xE0 | (Code >> 12));
+        Out += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
+        Out += static_cast<char>(0x80 | (Code & 0x3F));
+    } else {
+        Out += static_cast<char>(0xF0 | (Code >> 18));
+        Out += static_cast<char>(0x80 | ((Code >> 12) & 0x3F));
+        Out += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
+        Out += static_cast<char>(0x80 | (Code & 0x3F));
+    }
+}
+
+std::string Utf16ToUtf8(std::string_view Bytes, bool BigEndian) {
+    std::string Out;
+    Out.reserve(Bytes.size() / 2);
+    const auto Unit = [&](std::size_t I) -> char32_t {
+        const auto Hi = static_cast<unsigned char>(Bytes[BigEndian ? I : I + 1]);
+        const auto Lo = static_cast<unsigned char>(Bytes[BigEndian ? I + 1 : I]);
+        return static_cast<char32_t>((Hi << 8) | Lo);
+    };
+    const std::size_t Units = Bytes.size() / 2;
+    for (std::size_t I = 0; I < Units; ++I) {
+        char32_t Code = Unit(I * 2);
+        if (Code >= 0xD800 && Code <= 0xDBFF && I + 1 < Units) {
+            const char32_t Low = Unit((I + 1) * 2);
+            if (Low >= 0xDC00 && Low <= 0xDFFF) {
+                Code = 0x10000 + ((Code - 0xD800) << 10) + (Low - 0xDC00);
+                ++I;
+            }
+        }
+        if (Code >= 0xD800 && Code <= 0xDFFF) {
+            Code = 0xFFFD;
+        }
+        AppendUtf8(Out, Code);
+    }
+    return Out;
+}
+
+// Turns Text into UTF-8 without a byte-order mark, from the encoding its mark names.
+void Decode(std::string& Text) {
+    const auto StartsWith = [&Text](std::string_view Mark) {
+        return Text.size() >= Mark.size() && Text.compare(0, Mark.size(), Mark) == 0;
+    };
+    if (StartsWith("\xEF\xBB\xBF")) {
+        Text.erase(0, 3);
+    } else if (StartsWith("\xFF\xFE")) {
+        Text = Utf16ToUtf8(std::string_view(Text).substr(2), false);
+    } else if (StartsWith("\xFE\xFF")) {
+        Text = Utf16ToUtf8(std::string_view(Text).substr(2), true);
+    }
+}
+
+std::uint32_t CopyValue(std::string_view Value, std::span<char> Buffer) {
+    if (Buffer.empty()) {
+        return 0;
+    }
+    const std::size_t Count = std::min(Value.size(), Buffer.size() - 1);
+    std::copy_n(Value.data(), Count, Buffer.data());
+    Buffer[Count] = '\0';
+    return static_cast<std::uint32_t>(Count);
+}
+
+} // namespace
+
+TProfileText::TProfileText(std::string Bytes) : FText(std::move(Bytes)) {
+    Decode(FText);
+    TSection* Current = nullptr;
+    ForEachLine(FText, 0, [&](std::string_view Line, std::size_t Begin, std::size_t Next) {
+        const auto Name = HeaderName(Line);
+        if (!Name) {
+            return;
+        }
+        if (Current != nullptr) {
+            Current->BodyEnd = Begin;
+        }
+        // Only the first section of a name counts; a later one's lines are skipped.
+        auto [It, Inserted] = FSections.try_emplace(platform::CaseKey(*Name));
+        Current = Inserted ? &It->second : nullptr;
+        if (Current != nullptr) {
+            Current->BodyBegin = Next;
+        }
+    });
+    if (Current != nullptr) {
+        Current->BodyEnd = FText.size();
+    }
+}
+
+TProfileText::TSection* TProfileText::FindSection(std::string_view Name) {
+    const auto It = FSections.find(platform::CaseKey(Name));
+    if (It == FSections.end()) {
+        return nullptr;
+    }
+    TSection& Section = It->second;
+    if (!Section.Parsed) {
+        Section.Parsed = true;
+        const std::string_view Body =
+            std::string_view(FText).substr(Section.BodyBegin, Section.BodyEnd - Section.BodyBegin);
+        ForEachLine(Body, Section.BodyBegin, [&](std::string_view Line, std::size_t, std::size_t) {
+            if (Line.empty() || Line.front() == ';') {
+                return;
+            }
+            const std::size_t Equals = Line.find('=');
+            if (Equals == std::string_view::npos) {
+                return;
+            }
+            const TEntry Entry{Trim(Line.substr(0, Equals)), Trim(Line.substr(Equals + 1))};
+            Section.FirstEntry.try_emplace(platform::CaseKey(Entry.Name), Section.Entries.size());
+            Section.Entries.push_back(Entry);
+        });
+    }
+    return &Section;
+}
+
+std::uint32_t TProfileText::GetProfileString(std::string_view SectionName,
+                                             std::optional<std::string_view> Key,
+                                             std::string_view Default, std::span<char> Buffer) {
+    const TSection* Section = FindSection(SectionName);
+    if (!Key) {
+        if (Buffer.size() < 2) {
+            return CopyValue({}, Buffer);
+        }
+        std::size_t Total = 0;
+        if (Section != nullptr) {
+            for (const TEntry& Entry : Section->Entries) {
+                // An empty name would read as the end of the list and hide every later entry.
+                if (Entry.Name.empty()) {
+                    continue;
+                }
+                const std::size_t Room = Buffer.size() - 2 - std::min(Total, Buffer.size() - 2);
+                const std::size_t Count = std::min(Entry.Name.size(), Room);
+                std::copy_n(Entry.Name.data(), Count, Buffer.data() + Total);
+                Total += Count;
+                if (Count < Entry.Name.size() || Total >= Buffer.size() - 2) {
+                    Buffer[Buffer.size() - 2] = '\0';
+                    Buffer[Buffer.size() - 1] = '\0';
+                    return static_cast<std::uint32_t>(Buffer.size() - 2);
+                }
+                Buffer[Total++] = '\0';
+            }
+        }
+        Buffer[Total] = '\0';
+        return static_cast<std::uint32_t>(Total);
+    }
+
+    if (Section != nullptr) {
+        const auto Found = Section->FirstEntry.find(platform::CaseKey(*Key));
+        if (Found != Section->FirstEntry.end()) {
+            std::string_view Value = Section->Entries[Found->second].Value;
+            if (Value.size() >= 2 && (Value.front() == '"' || Value.front() == '\'') &&
+                Value.back() == Value.front()) {
+                Value = Value.substr(1, Value.size() - 2);
+            }
+            return CopyValue(Value, Buffer);
+        }
+    }
+    while (!Default.empty() && Default.back() == ' ') {
+        Default.remove_suffix(1);
+    }
+    return CopyValue(Default, Buffer);
+}
+
+} // namespace keymap

@@ -1,0 +1,140 @@
+#include "TempDir.h"
+#include "keymap/KeyNames.h"
+#include "keymap/KeyStringList.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace keymap {
+namespace {
+
+constexpr std::string_view NotLoaded =
+    "1st call IniFileAndSectionName with an appropriate ini file name and a section name";
+
+class KeyStringList : public ::testing::Test {
+protected:
+    // Loads "[KeyboardMap]" followed by Entries and answers MoveUp's shortcut.
+    TShortCut MoveUpWith(std::string_view Entries) {
+        TKeyStringList Map;
+        Map.IniFileAndSectionName(Dir.Write("keyboard.ini", "[KeyboardMap]\n" + std::string(Entries)),
+                                  "KeyboardMap");
+        return Map.ShortCutOf("MoveUp");
+    }
+
+    testing::TTempDir Dir;
+};
+
+TEST_F(KeyStringList, AnswersBothFormsOfEntry) {
+    const std::pair<std::string_view, TShortCut> Cases[] = {
+        // virtual-key names: the marker is exact, the name then compares ignoring case
+        {"MoveUp=VK_UP", 0x26},
+        {"MoveUp=VK_up", 0x26},
+        {"MoveUp=VK_HANGUL", 0x15},
+        {"MoveUp=VK_KANJI", 0x19},
+        {"MoveUp=VK_NUMPAD5", 0x65},
+        {"MoveUp=VK_CONTROL", 0x11},
+        {"MoveUp=VK_LBUTTON", 0x01},
+        {"MoveUp=vk_up", 0},
+        {"MoveUp=Ctrl+VK_UP", 0},
+        {"MoveUp=xVK_UP", 0},
+        {"MoveUp=VK_NOSUCH", 0},
+        // shortcut text
+        {"MoveUp=Ctrl+U", 0x4055},
+        {"MoveUp=^U", 0x4055},
+        {"MoveUp=Up", 0x26},
+        {"MoveUp=Esc", 0x1B},
+        {"MoveUp=5", 0x35},
+        {"MoveUp=U+Ctrl", 0},
+        {"MoveUp=\"Ctrl+U\"", 0x4055},
+        // the action name ignores case; empty and missing entries answer 0
+        {"moveup=Esc", 0x1B},
+        {"MoveUp=", 0},
+        {"Close=Esc", 0},
+        {"MoveUp=Ctrl+U\nMoveUp=Esc", 0x4055},
+    };
+    for (const auto& [Entries, Expected] : Cases) {
+        SCOPED_TRACE(std::string(Entries));
+        EXPECT_EQ(MoveUpWith(Entries), Expected);
+    }
+}
+
+TEST_F(KeyStringList, MissingFileOrSectionLoadsEmpty) {
+    TKeyStringList Map;
+    Map.IniFileAndSectionName((Dir.Path() / "missing.ini").string(), "KeyboardMap");
+    EXPECT_TRUE(Map.Loaded());
+    EXPECT_EQ(Map.ShortCutOf("MoveUp"), 0);
+
+    Map.IniFileAndSectionName(Dir.Write("other.ini", "[Other]\nMoveUp=Esc\n"), "KeyboardMap");
+    EXPECT_TRUE(Map.Loaded());
+    EXPECT_EQ(Map.ShortCutOf("MoveUp"), 0);
+    EXPECT_EQ(Map.SectionKeys().Count(), 0u);
+}
+
+TEST_F(KeyStringList, RefusesLookUpsBeforeALoad) {
+    TKeyStringList Map;
+    try {
+        (void)Map.ShortCutOf("MoveUp");
+        FAIL() << "no exception";
+    } catch (const Exception& Error) {
+        EXPECT_EQ(Error.what(), NotLoaded);
+    }
+    EXPECT_FALSE(Map.Loaded());
+    EXPECT_EQ(Map.Count(), KeyNameCount) << "the refusal changes nothing";
+    EXPECT_THROW((void)Map.ShortCutOf("MoveUp"), std::runtime_error);
+}
+
+TEST_F(KeyStringList, HoldsTheVirtualKeyNamesAsItsElements) {
+    const TKeyStringList Map;
+    ASSERT_EQ(Map.Count(), KeyNameCount);
+    for (std::size_t I = 0; I < KeyNameCount; ++I) {
+        EXPECT_EQ(Map[I], KeyNames[I]);
+    }
+}
+
+TEST_F(KeyStringList, KeepsKeysInFileOrderAndValuesThatAreNotEmpty) {
+    TKeyStringList Map;
+    Map.IniFileAndSectionName(Dir.Write("a.ini", "[KeyboardMap]\nMoveUp=VK_UP\nClose=\nX=1\n"),
+                              "KeyboardMap");
+    ASSERT_EQ(Map.SectionKeys().Count(), 3u);
+    EXPECT_EQ(Map.SectionKeys()[0], "MoveUp");
+    EXPECT_EQ(Map.SectionKeys()[1], "Close");
+    ASSERT_EQ(Map.SectionValues().Count(), 2u);
+    EXPECT_EQ(Map.SectionValues()[0], "MoveUp=VK_UP");
+    EXPECT_EQ(Map.SectionValues()[1], "X=1");
+}
+
+TEST_F(KeyStringList, FurtherLoadReplacesKeysAndMergesValues) {
+    TKeyStringList Map;
+    Map.IniFileAndSectionName(Dir.Write("a.ini", "[KeyboardMap]\nMoveUp=VK_UP\nClose=Esc\nX=1\n"),
+                              "KeyboardMap");
+    Map.IniFileAndSectionName(Dir.Write("b.ini", "[KeyboardMap]\nmoveup=Ctrl+U\nClose=\n"),
+                              "KeyboardMap");
+    EXPECT_EQ(Map.ShortCutOf("MoveUp"), 0x4055) << "a key of the same name is replaced";
+    EXPECT_EQ(Map.ShortCutOf("Close"), 0) << "an empty value removes the earlier line";
+    EXPECT_EQ(Map.ValueOf("X"), "1") << "other earlier lines stay";
+    ASSERT_EQ(Map.SectionKeys().Count(), 2u);
+    EXPECT_EQ(Map.SectionKeys()[0], "moveup");
+}
+
+TEST_F(KeyStringList, ChangedFileIsReadAfreshAtTheNextLoad) {
+    TKeyStringList Map;
+    const std::string File = Dir.Write("keyboard.ini", "[KeyboardMap]\nMoveUp=Esc\n");
+    Map.IniFileAndSectionName(File, "KeyboardMap");
+    EXPECT_EQ(Map.ShortCutOf("MoveUp"), 0x1B);
+    Dir.Write("keyboard.ini", "[KeyboardMap]\nMoveUp=Enter\n");
+    Map.IniFileAndSectionName(File, "KeyboardMap");
+    EXPECT_EQ(Map.ShortCutOf("MoveUp"), 0x0D);
+}
+
+TEST_F(KeyStringList, LongValuesAreCutByTheReader) {
+    const std::string Long(3000, 'x');
+    TKeyStringList Map;
+    Map.IniFileAndSectionName(Dir.Write("long.ini", "[KeyboardMap]\nMoveUp=" + Long + "\n"),
+                              "KeyboardMap");
+    EXPECT_EQ(Map.ValueOf("MoveUp").size(), 2047u);
+    EXPECT_EQ(Map.ShortCutOf("MoveUp"), 0);
+}
+
+} // namespace
+} // namespace keymap

@@ -1,0 +1,63 @@
+// What the portable services give where the system offers none.
+
+#include "TempDir.h"
+#include "keymap/IniFile.h"
+#include "keymap/Platform.h"
+#include "keymap/ShortCut.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace keymap {
+namespace {
+
+TEST(PortableKeyNames, NameTheUsKeysOutsideTheFixedTable) {
+    const std::pair<std::string_view, TShortCut> Cases[] = {
+        {"Shift", 0x10},       {"Ctrl", 0x11},      {"Alt", 0x12},        {"ctrl+alt", 0x4012},
+        {"Pause", 0x13},       {"Caps Lock", 0x14}, {"Num Lock", 0x90},   {"Scroll Lock", 0x91},
+        {"Num *", 0x6A},       {"Num +", 0x6B},     {"Num -", 0x6D},      {"Num Del", 0x6E},
+        {";", 0xBA},           {"=", 0xBB},         {",", 0xBC},          {"-", 0xBD},
+        {".", 0xBE},           {"/", 0xBF},         {"`", 0xC0},          {"[", 0xDB},
+        {"\\", 0xDC},          {"]", 0xDD},         {"'", 0xDE},          {"Ctrl+;", 0x40BA},
+        {"Shift+=", 0x20BB},   {"Caps  Lock", 0},   {"Num/", 0},
+    };
+    for (const auto& [Text, Expected] : Cases) {
+        SCOPED_TRACE(std::string(Text));
+        EXPECT_EQ(ShortCutFromText(Text), Expected);
+    }
+    EXPECT_EQ(KeyText(0xA1), "Shift");
+    EXPECT_EQ(KeyText(0x40A3), "Ctrl+Ctrl");
+    EXPECT_EQ(KeyText(0x6F), "");
+}
+
+TEST(PortableTextCompare, FoldsOnlyAsciiLetters) {
+    EXPECT_TRUE(platform::SameText("Ctrl+U", "cTRL+u"));
+    EXPECT_FALSE(platform::SameText("\xC9", "\xE9"));
+    EXPECT_FALSE(platform::SameText("[", "{"));
+    EXPECT_FALSE(platform::SameText("a", "ab"));
+    EXPECT_EQ(platform::CaseKey("MoveUp"), platform::CaseKey("MOVEUP"));
+}
+
+// Only regular files are read: a FIFO or a device would block or never end.
+TEST(PortableIniFile, ReadsOnlyRegularFiles) {
+    testing::TTempDir Dir;
+    const auto Fifo = (Dir.Path() / "fifo.ini").string();
+    ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
+    const auto Link = Dir.Path() / "zero.ini";
+    std::filesystem::create_symlink("/dev/zero", Link);
+    const auto Loop = Dir.Path() / "loop.ini";
+    std::filesystem::create_symlink(Loop, Loop);
+    for (const std::string& File :
+         {Fifo, Link.string(), Loop.string(), Dir.Path().string(), std::string("/dev/null")}) {
+        SCOPED_TRACE(File);
+        TIniFile Ini(File);
+        std::vector<char> Buffer(64);
+        EXPECT_EQ(Ini.GetProfileString("S", "A", "dflt", Buffer), 4u);
+        EXPECT_STREQ(Buffer.data(), "dflt");
+    }
+}
+
+} // namespace
+} // namespace keymap

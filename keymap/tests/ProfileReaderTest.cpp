@@ -1,0 +1,138 @@
+// The reader's rules, one small file per rule, read both through the file reader of this
+// platform and through the portable parser, so that both read a file the same way.
+
+#include "TempDir.h"
+#include "keymap/IniFile.h"
+#include "keymap/ProfileText.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace std::string_literals;
+
+namespace keymap {
+namespace {
+
+struct TReaderCase {
+    const char* Name;
+    std::string File;
+    std::string Section;
+    std::optional<std::string> Key; // none: enumerate the section's key names
+    std::string Expected;           // what the count covers; a NUL must follow it
+    std::size_t BufferSize = 2048;
+    std::string Default = "dflt";
+};
+
+const std::vector<TReaderCase>& ReaderCases() {
+    static const std::vector<TReaderCase> Cases = {
+        {"NamesAndValuesAreTrimmed", "[KeyboardMap]\r\n  MoveUp \t=\t Ctrl+U  \r\n",
+         "KeyboardMap", "MoveUp", "Ctrl+U"},
+        {"EveryBlankTrims", "\v\f[S]\f\nA\v=\t1\f", "S", "A", "1"},
+        {"HeaderNameIsTrimmed", "[ KeyboardMap ]\nMoveUp=U", "KeyboardMap", "MoveUp", "U"},
+        {"HeaderWithoutBracketIsNoHeader", "[KeyboardMap\nMoveUp=U", "KeyboardMap", "MoveUp",
+         "dflt"},
+        {"HeaderRunsToTheLastBracket", "[a]b] junk\nA=1", "a]b", "A", "1"},
+        {"TextAfterHeaderIgnored", "[S] ; note\nA=1", "S", "A", "1"},
+        {"LoneCrEndsALine", "[S]\rA=1\rB=2", "S", "B", "2"},
+        {"MixedLineEnds", "[S]\r\nA=1\nB=2\rC=3", "S", std::nullopt, "A\0B\0C\0"s},
+        {"NoCommentAfterAValue", "[KeyboardMap]\nMoveUp=Ctrl+U ; up", "KeyboardMap", "MoveUp",
+         "Ctrl+U ; up"},
+        {"SemicolonLinesAreComments", "[S]\n;A=1\n  ;B=2\nC=3", "S", std::nullopt, "C\0"s},
+        {"CommentedKeyIsMissing", "[S]\n;A=1", "S", "A", "dflt"},
+        {"HashIsOrdinary", "[S]\n#A=1", "S", "#A", "1"},
+        {"FirstEqualsSplits", "[S]\na==b", "S", "a", "=b"},
+        {"LineWithoutEqualsIsNoEntry", "[S]\nJustText\nA=1", "S", std::nullopt, "A\0"s},
+        {"LineWithoutEqualsHasNoValue", "[S]\nJustText\n", "S", "JustText", "dflt"},
+        {"EmptyValueIsListed", "[S]\nA=\nB=2", "S", std::nullopt, "A\0B\0"s},
+        {"EmptyValueReadsEmpty", "[S]\nA=\nB=2", "S", "A", ""},
+        {"MatchingQuotesRemoved", "[S]\nA=\"Ctrl+U\"", "S", "A", "Ctrl+U"},
+        {"SingleQuotesRemoved", "[S]\nA='x'", "S", "A", "x"},
+        {"MismatchedQuotesKept", "[KeyboardMap]\nMoveUp=\"Ctrl+U'", "KeyboardMap", "MoveUp",
+         "\"Ctrl+U'"},
+        {"LoneQuoteKept", "[S]\nA=\"", "S", "A", "\""},
+        {"FirstOfDuplicateKeysWins", "[S]\nA=1\na=2", "S", "A", "1"},
+        {"DuplicateKeysAreAllListed", "[S]\nA=1\na=2", "S", std::nullopt, "A\0a\0"s},
+        {"FirstOfDuplicateSectionsCounts", "[S]\nA=1\n[T]\nB=2\n[s]\nA=3\nC=4", "S", "A", "1"},
+        {"LaterDuplicateSectionIgnored", "[S]\nA=1\n[T]\nB=2\n[s]\nA=3\nC=4", "S", std::nullopt,
+         "A\0"s},
+        {"LinesBeforeTheFirstHeaderAreInNoSection", "A=1\n[S]\nB=2", "", "A", "dflt"},
+        {"NamesIgnoreCase", "[keyboardmap]\nMOVEUP=U", "KeyboardMap", "MoveUp", "U"},
+        {"NulEndsTheLine", "[S]\nA=1\0junk\nB=2"s, "S", "A", "1"},
+        {"NulDoesNotEndTheFile", "[S]\nA=1\0junk\nB=2"s, "S", "B", "2"},
+        {"MissingSectionGivesTheDefaultTrimmed", "[S]\nA=1", "T", "A", "dflt", 2048, "dflt  "},
+        {"MissingSectionListsNothing", "[S]\nA=1", "T", std::nullopt, ""},
+        {"ValueCutToTheBuffer", "[S]\nA=abcdef", "S", "A", "abc", 4},
+        {"ListCutToTheBuffer", "[S]\nA=1\nB=2", "S", std::nullopt, "A\0B"s, 5},
+        {"ListThatFits", "[S]\nA=1\nB=2", "S", std::nullopt, "A\0B\0"s, 6},
+        {"Utf8ByteOrderMarkSkipped", "\xEF\xBB\xBF[S]\nA=1", "S", "A", "1"},
+    };
+    return Cases;
+}
+
+std::string Read(const TReaderCase& Case, auto&& Reader) {
+    std::vector<char> Buffer(Case.BufferSize, '\x7F');
+    const std::optional<std::string_view> Key =
+        Case.Key ? std::optional<std::string_view>(*Case.Key) : std::nullopt;
+    const std::uint32_t Count = Reader(Case.Section, Key, Case.Default, std::span<char>(Buffer));
+    EXPECT_LT(Count, Case.BufferSize);
+    if (Count >= Case.BufferSize) {
+        return {};
+    }
+    EXPECT_EQ(Buffer[Count], '\0') << "the count is followed by a NUL";
+    return std::string(Buffer.data(), Count);
+}
+
+void PrintTo(const TReaderCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class ProfileReader : public ::testing::TestWithParam<TReaderCase> {};
+
+TEST_P(ProfileReader, ReadsTheFileAsTheSystemReaderDoes) {
+    const TReaderCase& Case = GetParam();
+    testing::TTempDir Dir;
+    TIniFile Ini(Dir.Write("case.ini", Case.File));
+    EXPECT_EQ(Read(Case, [&](auto... Args) { return Ini.GetProfileString(Args...); }),
+              Case.Expected);
+}
+
+TEST_P(ProfileReader, PortableParserAgrees) {
+    const TReaderCase& Case = GetParam();
+    TProfileText Text(Case.File);
+    EXPECT_EQ(Read(Case, [&](auto... Args) { return Text.GetProfileString(Args...); }),
+              Case.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, ProfileReader, ::testing::ValuesIn(ReaderCases()),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST(ProfileReaderLimits, KeyNamesBeyondTheBufferEndInTwoNuls) {
+    std::string File = "[S]\n";
+    std::string Names;
+    for (int I = 1; I <= 3000; ++I) {
+        char Name[8];
+        std::snprintf(Name, sizeof Name, "K%04d", I);
+        File += Name + "=x\n"s;
+        Names += Name + "\0"s;
+    }
+    testing::TTempDir Dir;
+    TIniFile Ini(Dir.Write("many.ini", File));
+    std::vector<char> Buffer(16384, '\x7F');
+    ASSERT_EQ(Ini.GetProfileString("S", std::nullopt, "", Buffer), 16382u);
+    EXPECT_EQ(std::string(Buffer.data(), 16382), Names.substr(0, 16382));
+    EXPECT_EQ(Buffer[16382], '\0');
+    EXPECT_EQ(Buffer[16383], '\0');
+}
+
+TEST(ProfileReaderLimits, MissingFileGivesTheDefault) {
+    testing::TTempDir Dir;
+    TIniFile Ini((Dir.Path() / "missing.ini").string());
+    std::vector<char> Buffer(64);
+    EXPECT_EQ(Ini.GetProfileString("S", "A", "dflt ", Buffer), 4u);
+    EXPECT_STREQ(Buffer.data(), "dflt");
+    EXPECT_EQ(Ini.GetProfileString("S", std::nullopt, "", Buffer), 0u);
+}
+
+} // namespace
+} // namespace keymap

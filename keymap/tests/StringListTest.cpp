@@ -1,0 +1,50 @@
+#include "keymap/StringList.h"
+
+#include <gtest/gtest.h>
+
+namespace keymap {
+namespace {
+
+TEST(StringList, FindsTheFirstWholeElementIgnoringCase) {
+    TStringList List;
+    for (const char* Text : {"VK_UP", "Other", "vk_up", "VK_UP2"}) {
+        List.Add(Text);
+    }
+    EXPECT_EQ(List.IndexOf("vk_Up"), 0u);
+    EXPECT_EQ(List.IndexOf("VK_UP2"), 3u);
+    EXPECT_EQ(List.IndexOf("VK_U"), std::nullopt);
+    EXPECT_EQ(List.IndexOf(""), std::nullopt);
+}
+
+TEST(StringList, FindsLinesByTheNameBeforeTheFirstEquals) {
+    TStringList List;
+    for (const char* Text : {"NoEquals", "a=1", "A=2", "b==c", "=empty"}) {
+        List.Add(Text);
+    }
+    EXPECT_EQ(List.IndexOfName("a"), 1u);
+    EXPECT_EQ(List.IndexOfName("B"), 3u);
+    EXPECT_EQ(List.IndexOfName(""), 4u);
+    EXPECT_EQ(List.IndexOfName("NoEquals"), std::nullopt);
+    EXPECT_EQ(List.IndexOfName("b="), std::nullopt);
+}
+
+TEST(StringList, SetValueReplacesAppendsAndDeletes) {
+    TStringList List;
+    List.SetValue("MoveUp", "Ctrl+U");
+    List.SetValue("Close", "Esc");
+    List.SetValue("MOVEUP", "VK_UP");
+    ASSERT_EQ(List.Count(), 2u);
+    EXPECT_EQ(List[0], "MOVEUP=VK_UP");
+    EXPECT_EQ(List[1], "Close=Esc");
+
+    List.SetValue("moveup", "");
+    ASSERT_EQ(List.Count(), 1u);
+    EXPECT_EQ(List.IndexOfName("Close"), 0u) << "look-ups follow a deletion";
+    EXPECT_EQ(List.IndexOfName("MoveUp"), std::nullopt);
+
+    List.SetValue("Missing", "");
+    EXPECT_EQ(List.Count(), 1u);
+}
+
+} // namespace
+} // namespace keymap
