@@ -44,7 +44,8 @@ TKeyStringList::TKeyStringList() {
 
 TKeyStringList::~TKeyStringList() = default;
 
-void TKeyStringList::IniFileAndSectionName(std::string_view FileName, std::string_view SectionName) {
+void TKeyStringList::IniFileAndSectionName(std::string_view FileName,
+                                           std::string_view SectionName) {
     FLoaded = false;
     TIniFile Ini{std::string(FileName)};
     ReadSectionKeys(Ini, SectionName, FSectionKeys);
@@ -54,8 +55,8 @@ void TKeyStringList::IniFileAndSectionName(std::string_view FileName, std::strin
     std::vector<char> Value(ValueBufferSize);
     for (const std::string& Key : Keys) {
         const std::uint32_t Length = Ini.GetProfileString(SectionName, Key, "", Value);
-        FSectionValues.SetValue(Key, std::string_view(Value.data(), std::min<std::size_t>(
-                                                                        Length, Value.size() - 1)));
+        FSectionValues.SetValue(
+            Key, std::string_view(Value.data(), std::min<std::size_t>(Length, Value.size() - 1)));
     }
     FLoaded = true;
 }

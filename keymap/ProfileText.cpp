@@ -8,7 +8,9 @@
 namespace keymap {
 namespace {
 
-constexpr bool IsBlank(char C) { return C == ' ' || (C >= '\t' && C <= '\r'); }
+constexpr bool IsBlank(char C) {
+    return C == ' ' || (C >= '\t' && C <= '\r');
+}
 
 std::string_view Trim(std::string_view Text) {
     while (!Text.empty() && IsBlank(Text.front())) {
@@ -22,22 +24,26 @@ std::string_view Trim(std::string_view Text) {
 
 // Calls Visit(Line, LineBegin, NextLineBegin) for every line of Text, Line trimmed and cut at
 // its first NUL. LF, CR LF and a lone CR each end a line.
-template <class TVisit> void ForEachLine(std::string_view Text, std::size_t Offset, TVisit&& Visit) {
+template <class TVisit>
+void ForEachLine(std::string_view Text, std::size_t Offset, TVisit&& Visit) {
     const char* const Data = Text.data();
     const std::size_t Size = Text.size();
     std::size_t Pos = 0;
     while (Pos < Size) {
-        std::size_t End = Pos;
-        while (End < Size && Data[End] != '\n' && Data[End] != '\r') {
-            ++End;
-        }
-        std::size_t Next = End;
-        if (Next < Size) {
-            Next += (Data[Next] == '\r' && Next + 1 < Size && Data[Next + 1] == '\n') ? 2 : 1;
+        // memchr for the ends: lines are short and files long.
+        const void* Lf = std::memchr(Data + Pos, '\n', Size - Pos);
+        std::size_t End =
+            Lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(Lf) - Data) : Size;
+        std::size_t Next = End < Size ? End + 1 : Size;
+        if (const void* Cr = std::memchr(Data + Pos, '\r', End - Pos)) {
+            // A lone CR ends the line too; CR LF is one end.
+            End = static_cast<std::size_t>(static_cast<const char*>(Cr) - Data);
+            Next = (End + 1 < Size && Data[End + 1] == '\n') ? End + 2 : End + 1;
         }
         std::string_view Line(Data + Pos, End - Pos);
         if (const void* Nul = std::memchr(Line.data(), '\0', Line.size())) {
-            Line = Line.substr(0, static_cast<const char*>(Nul) - Line.data());
+            Line = Line.substr(
+                0, static_cast<std::size_t>(static_cast<const char*>(Nul) - Line.data()));
         }
         Visit(Trim(Line), Offset + Pos, Offset + Next);
         Pos = Next;

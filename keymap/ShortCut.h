@@ -23,7 +23,9 @@ public:
     constexpr TShiftState() = default;
     constexpr TShiftState(TShiftFlag Flag) : FBits(Bit(Flag)) {}
 
-    [[nodiscard]] constexpr bool Contains(TShiftFlag Flag) const { return (FBits & Bit(Flag)) != 0; }
+    [[nodiscard]] constexpr bool Contains(TShiftFlag Flag) const {
+        return (FBits & Bit(Flag)) != 0;
+    }
     [[nodiscard]] constexpr bool Empty() const { return FBits == 0; }
 
     constexpr TShiftState& operator|=(TShiftState Other) {

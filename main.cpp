@@ -1,0 +1,11 @@
+// keymap-demo: a window whose keys come from keyboard.ini beside the program.
+
+#include "Application.h"
+#include "Unit1.h"
+
+int main(int argc, char* argv[]) {
+    keymap::TApplication Application(argc, argv);
+    keymap::TForm1 Form1;
+    Form1.show();
+    return keymap::TApplication::exec();
+}

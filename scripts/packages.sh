@@ -1,0 +1,47 @@
+# Sourced by run.sh and test.sh: installs the Debian packages that are missing.
+
+# The packages each use of the tree needs, on Debian 12.
+KEYMAP_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev)
+KEYMAP_TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick
+    fonts-dejavu-core)
+KEYMAP_WINDOWS_PACKAGES=(g++-mingw-w64-i686-posix wine wine32:i386)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null; then
+        sudo "$@"
+    else
+        echo "error: installing packages needs root; run this as root or install sudo." >&2
+        echo "missing: $missing" >&2
+        exit 1
+    fi
+}
+
+# ensure_packages PACKAGE...: installs those of the packages that are not installed yet.
+ensure_packages() {
+    missing=
+    local package
+    for package in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+            missing="$missing $package"
+        fi
+    done
+    [ -n "$missing" ] || return 0
+    if ! command -v apt-get >/dev/null; then
+        echo "error: no apt-get here; install these packages by hand:$missing" >&2
+        exit 1
+    fi
+    case "$missing" in
+    *:i386*)
+        dpkg --print-foreign-architectures | grep -qx i386 || as_root dpkg --add-architecture i386
+        ;;
+    esac
+    echo "installing:$missing"
+    if [ -z "${KEYMAP_APT_UPDATED:-}" ]; then
+        as_root apt-get update -q
+        KEYMAP_APT_UPDATED=1
+    fi
+    # shellcheck disable=SC2086 # one word a package
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
+}

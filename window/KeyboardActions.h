@@ -1,0 +1,48 @@
+#pragma once
+
+// What the main window decides, whatever toolkit draws it: which shortcuts the two actions
+// have, and what a key press does.
+
+#include "keymap/ShortCut.h"
+
+#include <string>
+#include <string_view>
+
+namespace keymap {
+
+inline constexpr std::string_view KeyboardMapFileName = "keyboard.ini";
+inline constexpr std::string_view KeyboardMapSection = "KeyboardMap";
+inline constexpr std::string_view MoveUpAction = "MoveUp";
+inline constexpr std::string_view CloseAction = "Close";
+
+inline constexpr std::string_view MoveUpFeedback = "Move Up Key Pressed";
+inline constexpr std::string_view UnimplementedFeedback = "( unimplemented key )";
+
+struct TKeyboardActions {
+    TShortCut MoveUp = 0;
+    TShortCut Close = 0;
+};
+
+// The path of FileName in the directory of the running program.
+[[nodiscard]] std::string BesideExecutable(std::string_view FileName);
+
+// Loads the keyboard map section of FileName and resolves both actions; a missing file or
+// entry leaves that action without a shortcut (0).
+[[nodiscard]] TKeyboardActions LoadKeyboardActions(const std::string& FileName);
+
+struct TKeyResponse {
+    bool Close = false;
+    std::string_view Feedback;
+};
+
+// What pressing the key with shortcut value Pressed does. A value of 0 never matches, so an
+// action without a shortcut never fires.
+[[nodiscard]] TKeyResponse RespondToKey(const TKeyboardActions& Actions, TShortCut Pressed);
+
+// Tab and Shift+Tab alone belong to focus navigation and never reach the key handler.
+[[nodiscard]] bool IsFocusNavigation(TShortCut Pressed);
+
+// Alt+F4, which the system's default processing turns into closing the window.
+[[nodiscard]] bool IsSystemClose(TShortCut Pressed);
+
+} // namespace keymap
