@@ -23,8 +23,8 @@ public:
     // and returns the characters copied. Without a Key: copies the names of Section's entries,
     // each ended by a NUL, plus a final NUL; returns their length without the final NUL, or
     // Buffer.size() - 2 when they do not fit.
-    std::uint32_t GetProfileString(std::string_view Section, std::optional<std::string_view> Key,
-                                   std::string_view Default, std::span<char> Buffer);
+    std::uint32_t ReadProfileString(std::string_view Section, std::optional<std::string_view> Key,
+                                    std::string_view Default, std::span<char> Buffer);
 
     [[nodiscard]] const std::string& FileName() const { return FFileName; }
 

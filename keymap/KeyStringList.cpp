@@ -18,7 +18,7 @@ constexpr std::size_t ValueBufferSize = 2048;
 void ReadSectionKeys(TIniFile& Ini, std::string_view Section, TStringList& Keys) {
     Keys.Clear();
     std::vector<char> Buffer(KeyNamesBufferSize);
-    const std::uint32_t Length = Ini.GetProfileString(Section, std::nullopt, "", Buffer);
+    const std::uint32_t Length = Ini.ReadProfileString(Section, std::nullopt, "", Buffer);
     if (Length == 0) {
         return;
     }
@@ -54,7 +54,7 @@ void TKeyStringList::IniFileAndSectionName(std::string_view FileName,
     ReadSectionKeys(Ini, SectionName, Keys);
     std::vector<char> Value(ValueBufferSize);
     for (const std::string& Key : Keys) {
-        const std::uint32_t Length = Ini.GetProfileString(SectionName, Key, "", Value);
+        const std::uint32_t Length = Ini.ReadProfileString(SectionName, Key, "", Value);
         FSectionValues.SetValue(
             Key, std::string_view(Value.data(), std::min<std::size_t>(Length, Value.size() - 1)));
     }

@@ -155,6 +155,32 @@ TProfileText::TProfileText(std::string Bytes) : FText(std::move(Bytes)) {
     }
 }
 
+std::uint32_t TProfileText::ListNames(const TSection& Section, std::span<char> Buffer) {
+    if (Buffer.size() < 2) {
+        return CopyValue({}, Buffer);
+    }
+    // Names and their NULs go up to Buffer.size() - 2, which leaves room for the final NUL.
+    const std::size_t Limit = Buffer.size() - 2;
+    std::size_t Total = 0;
+    for (const TEntry& Entry : Section.Entries) {
+        // An empty name would read as the end of the list and hide every later entry.
+        if (Entry.Name.empty()) {
+            continue;
+        }
+        const std::size_t Count = std::min(Entry.Name.size(), Limit - Total);
+        std::copy_n(Entry.Name.data(), Count, Buffer.data() + Total);
+        Total += Count;
+        if (Total == Limit) {
+            Buffer[Limit] = '\0';
+            Buffer[Limit + 1] = '\0';
+            return static_cast<std::uint32_t>(Limit);
+        }
+        Buffer[Total++] = '\0';
+    }
+    Buffer[Total] = '\0';
+    return static_cast<std::uint32_t>(Total);
+}
+
 TProfileText::TSection* TProfileText::FindSection(std::string_view Name) {
     const auto It = FSections.find(platform::CaseKey(Name));
     if (It == FSections.end()) {
@@ -181,52 +207,31 @@ TProfileText::TSection* TProfileText::FindSection(std::string_view Name) {
     return &Section;
 }
 
-std::uint32_t TProfileText::GetProfileString(std::string_view SectionName,
-                                             std::optional<std::string_view> Key,
-                                             std::string_view Default, std::span<char> Buffer) {
-    const TSection* Section = FindSection(SectionName);
-    if (!Key) {
-        if (Buffer.size() < 2) {
-            return CopyValue({}, Buffer);
-        }
-        std::size_t Total = 0;
-        if (Section != nullptr) {
-            for (const TEntry& Entry : Section->Entries) {
-                // An empty name would read as the end of the list and hide every later entry.
-                if (Entry.Name.empty()) {
-                    continue;
-                }
-                const std::size_t Room = Buffer.size() - 2 - std::min(Total, Buffer.size() - 2);
-                const std::size_t Count = std::min(Entry.Name.size(), Room);
-                std::copy_n(Entry.Name.data(), Count, Buffer.data() + Total);
-                Total += Count;
-                if (Count < Entry.Name.size() || Total >= Buffer.size() - 2) {
-                    Buffer[Buffer.size() - 2] = '\0';
-                    Buffer[Buffer.size() - 1] = '\0';
-                    return static_cast<std::uint32_t>(Buffer.size() - 2);
-                }
-                Buffer[Total++] = '\0';
-            }
-        }
-        Buffer[Total] = '\0';
-        return static_cast<std::uint32_t>(Total);
-    }
-
-    if (Section != nullptr) {
-        const auto Found = Section->FirstEntry.find(platform::CaseKey(*Key));
-        if (Found != Section->FirstEntry.end()) {
-            std::string_view Value = Section->Entries[Found->second].Value;
-            if (Value.size() >= 2 && (Value.front() == '"' || Value.front() == '\'') &&
-                Value.back() == Value.front()) {
-                Value = Value.substr(1, Value.size() - 2);
-            }
-            return CopyValue(Value, Buffer);
-        }
-    }
+std::uint32_t TProfileText::ReadProfileString(std::string_view SectionName,
+                                              std::optional<std::string_view> Key,
+                                              std::string_view Default, std::span<char> Buffer) {
     while (!Default.empty() && Default.back() == ' ') {
         Default.remove_suffix(1);
     }
-    return CopyValue(Default, Buffer);
+    const TSection* Section = FindSection(SectionName);
+    if (Section == nullptr) {
+        return CopyValue(Default, Buffer);
+    }
+    if (!Key) {
+        // A section without names lists the default, as a missing one does.
+        const std::uint32_t Length = ListNames(*Section, Buffer);
+        return Length != 0 ? Length : CopyValue(Default, Buffer);
+    }
+    const auto Found = Section->FirstEntry.find(platform::CaseKey(*Key));
+    if (Found == Section->FirstEntry.end()) {
+        return CopyValue(Default, Buffer);
+    }
+    std::string_view Value = Section->Entries[Found->second].Value;
+    if (Value.size() >= 2 && (Value.front() == '"' || Value.front() == '\'') &&
+        Value.back() == Value.front()) {
+        Value = Value.substr(1, Value.size() - 2);
+    }
+    return CopyValue(Value, Buffer);
 }
 
 } // namespace keymap

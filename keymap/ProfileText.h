@@ -19,9 +19,9 @@ class TProfileText {
 public:
     explicit TProfileText(std::string Bytes);
 
-    // The profile reader's contract; see TIniFile::GetProfileString.
-    std::uint32_t GetProfileString(std::string_view Section, std::optional<std::string_view> Key,
-                                   std::string_view Default, std::span<char> Buffer);
+    // The profile reader's contract; see TIniFile::ReadProfileString.
+    std::uint32_t ReadProfileString(std::string_view Section, std::optional<std::string_view> Key,
+                                    std::string_view Default, std::span<char> Buffer);
 
 private:
     struct TEntry {
@@ -37,6 +37,7 @@ private:
     };
 
     TSection* FindSection(std::string_view Name);
+    static std::uint32_t ListNames(const TSection& Section, std::span<char> Buffer);
 
     std::string FText;
     std::unordered_map<std::string, TSection> FSections;

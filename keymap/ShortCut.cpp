@@ -53,7 +53,9 @@ std::string KeyNameOf(std::uint8_t Code) {
         return std::string(1, static_cast<char>('0' + (Code - 0x60)));
     }
     if (Code >= 0x70 && Code <= 0x87) {
-        return "F" + std::to_string(Code - 0x6F);
+        std::string Text(1, 'F');
+        Text += std::to_string(Code - 0x6F);
+        return Text;
     }
     return platform::SystemKeyName(Code);
 }

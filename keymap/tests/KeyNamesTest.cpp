@@ -39,12 +39,11 @@ TEST(KeyNames, PairWithTheirCodes) {
         return -1;
     };
     const std::pair<std::string_view, int> Cases[] = {
-        {"VK_LBUTTON", 0x01}, {"VK_KANA", 0x15},    {"VK_HANGUL", 0x15},  {"VK_HANJA", 0x19},
-        {"VK_KANJI", 0x19},   {"VK_RETURN", 0x0D},  {"VK_ESCAPE", 0x1B},  {"VK_UP", 0x26},
-        {"VK_NUMPAD0", 0x60}, {"VK_NUMPAD5", 0x65}, {"VK_NUMPAD9", 0x69}, {"VK_DIVIDE", 0x6F},
-        {"VK_F1", 0x70},      {"VK_F24", 0x87},     {"VK_SHIFT", 0x10},   {"VK_CONTROL", 0x11},
-        {"VK_MENU", 0x12},    {"VK_RMENU", 0xA5},   {"VK_PROCESSKEY", 0xE5},
-        {"VK_OEM_CLEAR", 0xFE},
+        {"VK_LBUTTON", 0x01}, {"VK_KANA", 0x15},    {"VK_HANGUL", 0x15},     {"VK_HANJA", 0x19},
+        {"VK_KANJI", 0x19},   {"VK_RETURN", 0x0D},  {"VK_ESCAPE", 0x1B},     {"VK_UP", 0x26},
+        {"VK_NUMPAD0", 0x60}, {"VK_NUMPAD5", 0x65}, {"VK_NUMPAD9", 0x69},    {"VK_DIVIDE", 0x6F},
+        {"VK_F1", 0x70},      {"VK_F24", 0x87},     {"VK_SHIFT", 0x10},      {"VK_CONTROL", 0x11},
+        {"VK_MENU", 0x12},    {"VK_RMENU", 0xA5},   {"VK_PROCESSKEY", 0xE5}, {"VK_OEM_CLEAR", 0xFE},
     };
     for (const auto& [Name, Code] : Cases) {
         EXPECT_EQ(CodeOf(Name), Code) << Name;

@@ -1,6 +1,6 @@
+#include "keymap/KeyStringList.h"
 #include "TempDir.h"
 #include "keymap/KeyNames.h"
-#include "keymap/KeyStringList.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@ protected:
     // Loads "[KeyboardMap]" followed by Entries and answers MoveUp's shortcut.
     TShortCut MoveUpWith(std::string_view Entries) {
         TKeyStringList Map;
-        Map.IniFileAndSectionName(Dir.Write("keyboard.ini", "[KeyboardMap]\n" + std::string(Entries)),
-                                  "KeyboardMap");
+        Map.IniFileAndSectionName(
+            Dir.Write("keyboard.ini", "[KeyboardMap]\n" + std::string(Entries)), "KeyboardMap");
         return Map.ShortCutOf("MoveUp");
     }
 

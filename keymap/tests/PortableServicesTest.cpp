@@ -15,13 +15,13 @@ namespace {
 
 TEST(PortableKeyNames, NameTheUsKeysOutsideTheFixedTable) {
     const std::pair<std::string_view, TShortCut> Cases[] = {
-        {"Shift", 0x10},       {"Ctrl", 0x11},      {"Alt", 0x12},        {"ctrl+alt", 0x4012},
-        {"Pause", 0x13},       {"Caps Lock", 0x14}, {"Num Lock", 0x90},   {"Scroll Lock", 0x91},
-        {"Num *", 0x6A},       {"Num +", 0x6B},     {"Num -", 0x6D},      {"Num Del", 0x6E},
-        {";", 0xBA},           {"=", 0xBB},         {",", 0xBC},          {"-", 0xBD},
-        {".", 0xBE},           {"/", 0xBF},         {"`", 0xC0},          {"[", 0xDB},
-        {"\\", 0xDC},          {"]", 0xDD},         {"'", 0xDE},          {"Ctrl+;", 0x40BA},
-        {"Shift+=", 0x20BB},   {"Caps  Lock", 0},   {"Num/", 0},
+        {"Shift", 0x10},     {"Ctrl", 0x11},      {"Alt", 0x12},      {"ctrl+alt", 0x4012},
+        {"Pause", 0x13},     {"Caps Lock", 0x14}, {"Num Lock", 0x90}, {"Scroll Lock", 0x91},
+        {"Num *", 0x6A},     {"Num +", 0x6B},     {"Num -", 0x6D},    {"Num Del", 0x6E},
+        {";", 0xBA},         {"=", 0xBB},         {",", 0xBC},        {"-", 0xBD},
+        {".", 0xBE},         {"/", 0xBF},         {"`", 0xC0},        {"[", 0xDB},
+        {"\\", 0xDC},        {"]", 0xDD},         {"'", 0xDE},        {"Ctrl+;", 0x40BA},
+        {"Shift+=", 0x20BB}, {"Caps  Lock", 0},   {"Num/", 0},
     };
     for (const auto& [Text, Expected] : Cases) {
         SCOPED_TRACE(std::string(Text));
@@ -37,6 +37,7 @@ TEST(PortableTextCompare, FoldsOnlyAsciiLetters) {
     EXPECT_FALSE(platform::SameText("\xC9", "\xE9"));
     EXPECT_FALSE(platform::SameText("[", "{"));
     EXPECT_FALSE(platform::SameText("a", "ab"));
+    EXPECT_FALSE(platform::SameText(std::string_view("U\0", 2), "U"));
     EXPECT_EQ(platform::CaseKey("MoveUp"), platform::CaseKey("MOVEUP"));
 }
 
@@ -54,7 +55,7 @@ TEST(PortableIniFile, ReadsOnlyRegularFiles) {
         SCOPED_TRACE(File);
         TIniFile Ini(File);
         std::vector<char> Buffer(64);
-        EXPECT_EQ(Ini.GetProfileString("S", "A", "dflt", Buffer), 4u);
+        EXPECT_EQ(Ini.ReadProfileString("S", "A", "dflt", Buffer), 4u);
         EXPECT_STREQ(Buffer.data(), "dflt");
     }
 }

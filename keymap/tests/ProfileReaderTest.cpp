@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,12 +28,23 @@ struct TReaderCase {
     std::string Expected;           // what the count covers; a NUL must follow it
     std::size_t BufferSize = 2048;
     std::string Default = "dflt";
+    bool WineDiffers = false; // Wine's reader departs from the Windows reader here
 };
+
+// True when the system reader is Wine's, which the tests run on in place of Windows.
+bool UnderWine() {
+#ifdef _WIN32
+    const HMODULE Ntdll = GetModuleHandleA("ntdll.dll");
+    return Ntdll != nullptr && GetProcAddress(Ntdll, "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
+}
 
 const std::vector<TReaderCase>& ReaderCases() {
     static const std::vector<TReaderCase> Cases = {
-        {"NamesAndValuesAreTrimmed", "[KeyboardMap]\r\n  MoveUp \t=\t Ctrl+U  \r\n",
-         "KeyboardMap", "MoveUp", "Ctrl+U"},
+        {"NamesAndValuesAreTrimmed", "[KeyboardMap]\r\n  MoveUp \t=\t Ctrl+U  \r\n", "KeyboardMap",
+         "MoveUp", "Ctrl+U"},
         {"EveryBlankTrims", "\v\f[S]\f\nA\v=\t1\f", "S", "A", "1"},
         {"HeaderNameIsTrimmed", "[ KeyboardMap ]\nMoveUp=U", "KeyboardMap", "MoveUp", "U"},
         {"HeaderWithoutBracketIsNoHeader", "[KeyboardMap\nMoveUp=U", "KeyboardMap", "MoveUp",
@@ -58,12 +73,16 @@ const std::vector<TReaderCase>& ReaderCases() {
         {"FirstOfDuplicateSectionsCounts", "[S]\nA=1\n[T]\nB=2\n[s]\nA=3\nC=4", "S", "A", "1"},
         {"LaterDuplicateSectionIgnored", "[S]\nA=1\n[T]\nB=2\n[s]\nA=3\nC=4", "S", std::nullopt,
          "A\0"s},
-        {"LinesBeforeTheFirstHeaderAreInNoSection", "A=1\n[S]\nB=2", "", "A", "dflt"},
+        {"LinesBeforeTheFirstHeaderAreInNoSection", "A=1\n[S]\nB=2", "", "A", "dflt", 2048, "dflt",
+         true},
         {"NamesIgnoreCase", "[keyboardmap]\nMOVEUP=U", "KeyboardMap", "MoveUp", "U"},
         {"NulEndsTheLine", "[S]\nA=1\0junk\nB=2"s, "S", "A", "1"},
         {"NulDoesNotEndTheFile", "[S]\nA=1\0junk\nB=2"s, "S", "B", "2"},
         {"MissingSectionGivesTheDefaultTrimmed", "[S]\nA=1", "T", "A", "dflt", 2048, "dflt  "},
-        {"MissingSectionListsNothing", "[S]\nA=1", "T", std::nullopt, ""},
+        {"MissingSectionListsTheDefault", "[S]\nA=1", "T", std::nullopt, "dflt"},
+        {"EmptySectionListsTheDefault", "[S]\n[T]\nA=1", "S", std::nullopt, "dflt"},
+        {"EmptySectionListsNothingWithoutADefault", "[S]\n[T]\nA=1", "S", std::nullopt, "",
+         2048, ""},
         {"ValueCutToTheBuffer", "[S]\nA=abcdef", "S", "A", "abc", 4},
         {"ListCutToTheBuffer", "[S]\nA=1\nB=2", "S", std::nullopt, "A\0B"s, 5},
         {"ListThatFits", "[S]\nA=1\nB=2", "S", std::nullopt, "A\0B\0"s, 6},
@@ -85,22 +104,27 @@ std::string Read(const TReaderCase& Case, auto&& Reader) {
     return std::string(Buffer.data(), Count);
 }
 
-void PrintTo(const TReaderCase& Case, std::ostream* Out) { *Out << Case.Name; }
+void PrintTo(const TReaderCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
 
 class ProfileReader : public ::testing::TestWithParam<TReaderCase> {};
 
 TEST_P(ProfileReader, ReadsTheFileAsTheSystemReaderDoes) {
     const TReaderCase& Case = GetParam();
+    if (Case.WineDiffers && UnderWine()) {
+        GTEST_SKIP() << "Wine's reader differs from the Windows reader here";
+    }
     testing::TTempDir Dir;
     TIniFile Ini(Dir.Write("case.ini", Case.File));
-    EXPECT_EQ(Read(Case, [&](auto... Args) { return Ini.GetProfileString(Args...); }),
+    EXPECT_EQ(Read(Case, [&](auto... Args) { return Ini.ReadProfileString(Args...); }),
               Case.Expected);
 }
 
 TEST_P(ProfileReader, PortableParserAgrees) {
     const TReaderCase& Case = GetParam();
     TProfileText Text(Case.File);
-    EXPECT_EQ(Read(Case, [&](auto... Args) { return Text.GetProfileString(Args...); }),
+    EXPECT_EQ(Read(Case, [&](auto... Args) { return Text.ReadProfileString(Args...); }),
               Case.Expected);
 }
 
@@ -119,19 +143,21 @@ TEST(ProfileReaderLimits, KeyNamesBeyondTheBufferEndInTwoNuls) {
     testing::TTempDir Dir;
     TIniFile Ini(Dir.Write("many.ini", File));
     std::vector<char> Buffer(16384, '\x7F');
-    ASSERT_EQ(Ini.GetProfileString("S", std::nullopt, "", Buffer), 16382u);
+    ASSERT_EQ(Ini.ReadProfileString("S", std::nullopt, "", Buffer), 16382u);
     EXPECT_EQ(std::string(Buffer.data(), 16382), Names.substr(0, 16382));
     EXPECT_EQ(Buffer[16382], '\0');
-    EXPECT_EQ(Buffer[16383], '\0');
+    if (!UnderWine()) { // Wine leaves the last byte as it was
+        EXPECT_EQ(Buffer[16383], '\0');
+    }
 }
 
 TEST(ProfileReaderLimits, MissingFileGivesTheDefault) {
     testing::TTempDir Dir;
     TIniFile Ini((Dir.Path() / "missing.ini").string());
     std::vector<char> Buffer(64);
-    EXPECT_EQ(Ini.GetProfileString("S", "A", "dflt ", Buffer), 4u);
+    EXPECT_EQ(Ini.ReadProfileString("S", "A", "dflt ", Buffer), 4u);
     EXPECT_STREQ(Buffer.data(), "dflt");
-    EXPECT_EQ(Ini.GetProfileString("S", std::nullopt, "", Buffer), 0u);
+    EXPECT_EQ(Ini.ReadProfileString("S", std::nullopt, "", Buffer), 0u);
 }
 
 } // namespace

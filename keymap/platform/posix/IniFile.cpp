@@ -52,13 +52,13 @@ TIniFile::TIniFile(std::string FileName) : FFileName(std::move(FileName)) {}
 
 TIniFile::~TIniFile() = default;
 
-std::uint32_t TIniFile::GetProfileString(std::string_view Section,
-                                         std::optional<std::string_view> Key,
-                                         std::string_view Default, std::span<char> Buffer) {
+std::uint32_t TIniFile::ReadProfileString(std::string_view Section,
+                                          std::optional<std::string_view> Key,
+                                          std::string_view Default, std::span<char> Buffer) {
     if (!FImpl) {
         FImpl = std::make_unique<TImpl>(FFileName);
     }
-    return FImpl->Text.GetProfileString(Section, Key, Default, Buffer);
+    return FImpl->Text.ReadProfileString(Section, Key, Default, Buffer);
 }
 
 } // namespace keymap

@@ -14,9 +14,9 @@ TIniFile::TIniFile(std::string FileName) : FFileName(std::move(FileName)) {}
 
 TIniFile::~TIniFile() = default;
 
-std::uint32_t TIniFile::GetProfileString(std::string_view Section,
-                                         std::optional<std::string_view> Key,
-                                         std::string_view Default, std::span<char> Buffer) {
+std::uint32_t TIniFile::ReadProfileString(std::string_view Section,
+                                          std::optional<std::string_view> Key,
+                                          std::string_view Default, std::span<char> Buffer) {
     const std::string SectionName(Section);
     const std::string KeyName = Key ? std::string(*Key) : std::string();
     const std::string DefaultText(Default);

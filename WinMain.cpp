@@ -1,0 +1,12 @@
+// keymap-demo: a window whose keys come from keyboard.ini beside the program.
+
+#include "Application.h"
+#include "Unit1.h"
+
+#include <windows.h>
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int CmdShow) {
+    keymap::win32::TForm1 Form1;
+    Form1.Show(CmdShow);
+    return keymap::win32::RunMessageLoop();
+}

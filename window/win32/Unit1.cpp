@@ -1,0 +1,246 @@
+#include "Unit1.h"
+
+#include "Application.h"
+#include "FormDescription.h"
+#include "KeyboardActions.h"
+
+namespace keymap::win32 {
+namespace {
+
+constexpr const char* ClassName = "TForm1";
+constexpr int ButtonCloseId = 1;
+constexpr int FeedbackPoints = 14;
+constexpr int FeedbackLeft = 32;
+constexpr int FeedbackTop = 32;
+constexpr COLORREF clBlack = RGB(0, 0, 0);
+constexpr COLORREF clBlue = RGB(0, 0, 255);
+constexpr UINT WM_TAKEFOCUS = WM_APP + 1;
+
+TShiftState ShiftOfKeyMessage(LPARAM LParam) {
+    TShiftState Shift;
+    if (GetKeyState(VK_SHIFT) < 0) {
+        Shift |= TShiftFlag::Shift;
+    }
+    if (GetKeyState(VK_CONTROL) < 0) {
+        Shift |= TShiftFlag::Ctrl;
+    }
+    // The context bit: Alt was down when the key was pressed.
+    if ((LParam & (1L << 29)) != 0) {
+        Shift |= TShiftFlag::Alt;
+    }
+    return Shift;
+}
+
+HFONT CreateFormFont(int Height) {
+    return CreateFontA(Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY,
+                       DEFAULT_PITCH | FF_DONTCARE, Form1Description.FontName);
+}
+
+// The push button clicks as usual but never takes the keyboard focus, which stays with the
+// form so that every key reaches its handler.
+LRESULT CALLBACK ButtonProc(HWND Button, UINT Message, WPARAM WParam, LPARAM LParam) {
+    const auto Original = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(Button, GWLP_USERDATA));
+    const POINT Point{static_cast<short>(LOWORD(LParam)), static_cast<short>(HIWORD(LParam))};
+    RECT Client;
+    GetClientRect(Button, &Client);
+    switch (Message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        SetCapture(Button);
+        SendMessageA(Button, BM_SETSTATE, TRUE, 0);
+        return 0;
+    case WM_MOUSEMOVE:
+        if (GetCapture() == Button) {
+            SendMessageA(Button, BM_SETSTATE, PtInRect(&Client, Point), 0);
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (GetCapture() == Button) {
+            SendMessageA(Button, BM_SETSTATE, FALSE, 0);
+            ReleaseCapture();
+            if (PtInRect(&Client, Point)) {
+                SendMessageA(GetParent(Button), WM_COMMAND,
+                             MAKEWPARAM(GetDlgCtrlID(Button), BN_CLICKED),
+                             reinterpret_cast<LPARAM>(Button));
+            }
+        }
+        return 0;
+    case WM_CAPTURECHANGED:
+        SendMessageA(Button, BM_SETSTATE, FALSE, 0);
+        return 0;
+    case WM_SETFOCUS:
+        PostMessageA(GetParent(Button), WM_TAKEFOCUS, 0, 0);
+        return 0;
+    default:
+        return CallWindowProcA(Original, Button, Message, WParam, LParam);
+    }
+}
+
+} // namespace
+
+TForm1::TForm1() {
+    const HINSTANCE Instance = GetModuleHandleA(nullptr);
+    WNDCLASSA Class{};
+    if (GetClassInfoA(Instance, ClassName, &Class) == 0) {
+        // No CS_HREDRAW or CS_VREDRAW: a resize repaints only what it exposes.
+        Class.lpfnWndProc = &TForm1::WindowProc;
+        Class.hInstance = Instance;
+        Class.hCursor = LoadCursor(nullptr, IDC_ARROW);
+        Class.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
+        Class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        Class.lpszClassName = ClassName;
+        RegisterClassA(&Class);
+    }
+    const HDC Screen = GetDC(nullptr);
+    FPixelsPerInch = GetDeviceCaps(Screen, LOGPIXELSY);
+    ReleaseDC(nullptr, Screen);
+
+    const auto& Form = Form1Description.Form;
+    FHandle = CreateWindowExA(0, ClassName, Form.Caption, WS_OVERLAPPEDWINDOW, Scaled(Form.Left),
+                              Scaled(Form.Top), Scaled(Form.Width), Scaled(Form.Height), nullptr,
+                              nullptr, Instance, this);
+
+    FFont = CreateFormFont(Scaled(Form1Description.FontHeight));
+    const auto& Button = Form1Description.ButtonClose;
+    // Not a tab stop: activating the form leaves the focus with the form itself.
+    ButtonClose = CreateWindowExA(
+        0, "BUTTON", Button.Caption, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, Scaled(Button.Left),
+        Scaled(Button.Top), Scaled(Button.Width), Scaled(Button.Height), FHandle,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(ButtonCloseId)), Instance, nullptr);
+    SendMessageA(ButtonClose, WM_SETFONT, reinterpret_cast<WPARAM>(FFont), FALSE);
+    SetWindowLongPtrA(
+        ButtonClose, GWLP_USERDATA,
+        SetWindowLongPtrA(ButtonClose, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ButtonProc)));
+
+    Guarded(FHandle, [this] { FormCreate(this); });
+}
+
+TForm1::~TForm1() {
+    if (FHandle != nullptr) {
+        SetWindowLongPtrA(FHandle, GWLP_USERDATA, 0);
+        DestroyWindow(FHandle);
+    }
+    if (FFont != nullptr) {
+        DeleteObject(FFont);
+    }
+}
+
+int TForm1::Scaled(int DesignPixels) const {
+    return MulDiv(DesignPixels, FPixelsPerInch, Form1Description.PixelsPerInch);
+}
+
+void TForm1::Show(int CmdShow) {
+    ShowWindow(FHandle, CmdShow);
+    UpdateWindow(FHandle);
+}
+
+void TForm1::FormCreate(void* /*Sender*/) {
+    FIniFileName = KeyboardMapFileName;
+    const TKeyboardActions Actions = LoadKeyboardActions(BesideExecutable(FIniFileName));
+    FMoveUpKey = Actions.MoveUp;
+    FCloseKey = Actions.Close;
+}
+
+void TForm1::FormKeyDown(void* /*Sender*/, WORD& Key, TShiftState Shift) {
+    const TKeyResponse Response =
+        RespondToKey({FMoveUpKey, FCloseKey}, ShortCutFromKey(Key, Shift));
+    if (Response.Close) {
+        Close();
+    }
+    FFeedback = Response.Feedback;
+    // Repaint now, without dispatching other messages, so a queued key cannot run this
+    // handler again before this one's text is shown.
+    InvalidateRect(FHandle, nullptr, TRUE);
+    UpdateWindow(FHandle);
+}
+
+void TForm1::ButtonCloseClick(void* /*Sender*/) {
+    Close();
+}
+
+void TForm1::Close() {
+    // The form stays as it is; the message loop ends once the current handler returns.
+    PostQuitMessage(0);
+}
+
+void TForm1::Paint(HDC Canvas) {
+    if (FFeedback.empty()) {
+        return;
+    }
+    const HFONT Font =
+        CreateFormFont(-MulDiv(FeedbackPoints, GetDeviceCaps(Canvas, LOGPIXELSY), 72));
+    const HGDIOBJ Previous = SelectObject(Canvas, Font);
+    SetBkMode(Canvas, TRANSPARENT);
+    const UINT Length = static_cast<UINT>(FFeedback.size());
+    SetTextColor(Canvas, clBlack);
+    ExtTextOutA(Canvas, FeedbackLeft + 1, FeedbackTop + 1, 0, nullptr, FFeedback.c_str(), Length,
+                nullptr);
+    SetTextColor(Canvas, clBlue);
+    ExtTextOutA(Canvas, FeedbackLeft, FeedbackTop, 0, nullptr, FFeedback.c_str(), Length, nullptr);
+    SelectObject(Canvas, Previous);
+    DeleteObject(Font);
+}
+
+LRESULT CALLBACK TForm1::WindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
+    if (Message == WM_NCCREATE) {
+        const auto* Create = reinterpret_cast<const CREATESTRUCTA*>(LParam);
+        auto* Created = static_cast<TForm1*>(Create->lpCreateParams);
+        Created->FHandle = Window;
+        SetWindowLongPtrA(Window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(Created));
+    }
+    auto* Form = reinterpret_cast<TForm1*>(GetWindowLongPtrA(Window, GWLP_USERDATA));
+    if (Form == nullptr) {
+        return DefWindowProcA(Window, Message, WParam, LParam);
+    }
+    return Form->Dispatch(Message, WParam, LParam);
+}
+
+LRESULT TForm1::Dispatch(UINT Message, WPARAM WParam, LPARAM LParam) {
+    switch (Message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+        WORD Key = LOWORD(WParam);
+        const TShiftState Shift = ShiftOfKeyMessage(LParam);
+        // Tab and Shift+Tab belong to focus navigation and never reach the handler.
+        if (!IsFocusNavigation(ShortCutFromKey(Key, Shift))) {
+            Guarded(FHandle, [&] { FormKeyDown(this, Key, Shift); });
+        }
+        // The key goes on to the default processing: Alt+F4 closes, F10 and Alt enter menu
+        // mode, as the system makes them.
+        break;
+    }
+    case WM_COMMAND:
+        if (LOWORD(WParam) == ButtonCloseId && HIWORD(WParam) == BN_CLICKED) {
+            Guarded(FHandle, [this] { ButtonCloseClick(this); });
+            return 0;
+        }
+        break;
+    case WM_TAKEFOCUS:
+        SetFocus(FHandle);
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT Paint;
+        const HDC Canvas = BeginPaint(FHandle, &Paint);
+        Guarded(FHandle, [&] { this->Paint(Canvas); });
+        EndPaint(FHandle, &Paint);
+        return 0;
+    }
+    case WM_PRINTCLIENT: {
+        const auto Canvas = reinterpret_cast<HDC>(WParam);
+        RECT Client;
+        GetClientRect(FHandle, &Client);
+        FillRect(Canvas, &Client, GetSysColorBrush(COLOR_BTNFACE));
+        Guarded(FHandle, [&] { Paint(Canvas); });
+        return 0;
+    }
+    case WM_CLOSE:
+        Close();
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcA(FHandle, Message, WParam, LParam);
+}
+
+} // namespace keymap::win32

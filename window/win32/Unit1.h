@@ -1,0 +1,52 @@
+#pragma once
+
+#include "keymap/ShortCut.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace keymap::win32 {
+
+// The program's one window, on the system's own windows. At start-up it resolves the
+// shortcuts of MoveUp and Close from keyboard.ini beside the executable; every key press then
+// shows whether it was MoveUp's, and Close's closes the window, which ends the message loop.
+class TForm1 {
+public:
+    TForm1();
+    ~TForm1();
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+
+    void Show(int CmdShow);
+
+    [[nodiscard]] HWND Handle() const { return FHandle; }
+    HWND ButtonClose = nullptr;
+
+    [[nodiscard]] TShortCut MoveUpKey() const { return FMoveUpKey; }
+    [[nodiscard]] TShortCut CloseKey() const { return FCloseKey; }
+    // The text the last key press shows; empty before the first.
+    [[nodiscard]] const std::string& Feedback() const { return FFeedback; }
+
+    void FormKeyDown(void* Sender, WORD& Key, TShiftState Shift);
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
+    LRESULT Dispatch(UINT Message, WPARAM WParam, LPARAM LParam);
+
+    void FormCreate(void* Sender);
+    void ButtonCloseClick(void* Sender);
+    void Close();
+    void Paint(HDC Canvas);
+    [[nodiscard]] int Scaled(int DesignPixels) const;
+
+    HWND FHandle = nullptr;
+    HFONT FFont = nullptr;
+    int FPixelsPerInch = 96;
+    std::string FIniFileName;
+    TShortCut FMoveUpKey = 0;
+    TShortCut FCloseKey = 0;
+    std::string FFeedback;
+};
+
+} // namespace keymap::win32

@@ -1,0 +1,271 @@
+// The Windows form, driven by the key and mouse messages the system sends it.
+
+#include "Application.h"
+#include "KeyboardActions.h"
+#include "Unit1.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+#include <vector>
+
+namespace keymap::win32 {
+namespace {
+
+const std::string MoveUp(MoveUpFeedback);
+const std::string Unimplemented(UnimplementedFeedback);
+
+// Dispatches every waiting message; true when one of them asked the program to terminate.
+bool QuitPosted() {
+    bool Quit = false;
+    MSG Message;
+    while (PeekMessageA(&Message, nullptr, 0, 0, PM_REMOVE)) {
+        if (Message.message == WM_QUIT) {
+            Quit = true;
+        } else {
+            TranslateMessage(&Message);
+            DispatchMessageA(&Message);
+        }
+    }
+    return Quit;
+}
+
+// Sends a key-down as the system does: Shift and Ctrl in the key state, Alt in the context
+// bit, and WM_SYSKEYDOWN when Alt is held.
+void SendKey(HWND Window, WORD Key, TShiftState Shift = {}) {
+    BYTE State[256] = {};
+    if (Shift.Contains(TShiftFlag::Shift)) {
+        State[VK_SHIFT] = 0x80;
+    }
+    if (Shift.Contains(TShiftFlag::Ctrl)) {
+        State[VK_CONTROL] = 0x80;
+    }
+    const bool Alt = Shift.Contains(TShiftFlag::Alt);
+    if (Alt) {
+        State[VK_MENU] = 0x80;
+    }
+    SetKeyboardState(State);
+    const LPARAM KeyData =
+        1 | static_cast<LPARAM>(MapVirtualKeyA(Key, 0) << 16) | (Alt ? 1L << 29 : 0);
+    SendMessageA(Window, Alt ? WM_SYSKEYDOWN : WM_KEYDOWN, Key, KeyData);
+    BYTE Released[256] = {};
+    SetKeyboardState(Released);
+}
+
+struct TInk {
+    int Blue = 0;
+    int Black = 0;
+    bool Shadowed = false; // some blue pixel has black one pixel right and down
+    RECT BlueBounds{INT_MAX, INT_MAX, -1, -1};
+};
+
+// The feedback's pixels as the form paints its client area, left of and above the button.
+TInk InkOf(HWND Form) {
+    constexpr int Width = 330;
+    constexpr int Height = 130;
+    BITMAPINFO Info{};
+    Info.bmiHeader.biSize = sizeof Info.bmiHeader;
+    Info.bmiHeader.biWidth = Width;
+    Info.bmiHeader.biHeight = -Height;
+    Info.bmiHeader.biPlanes = 1;
+    Info.bmiHeader.biBitCount = 32;
+    void* Bits = nullptr;
+    const HDC Canvas = CreateCompatibleDC(nullptr);
+    const HBITMAP Bitmap = CreateDIBSection(Canvas, &Info, DIB_RGB_COLORS, &Bits, nullptr, 0);
+    const HGDIOBJ Previous = SelectObject(Canvas, Bitmap);
+    SendMessageA(Form, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(Canvas),
+                 PRF_CLIENT | PRF_ERASEBKGND);
+    GdiFlush();
+    const auto* Pixels = static_cast<const std::uint32_t*>(Bits);
+    const auto At = [&](int X, int Y) { return Pixels[Y * Width + X] & 0xFFFFFF; };
+    TInk Ink;
+    for (int Y = 0; Y < Height; ++Y) {
+        for (int X = 0; X < Width; ++X) {
+            if (At(X, Y) == 0x0000FF) { // blue in a DIB's blue-green-red order
+                ++Ink.Blue;
+                Ink.BlueBounds = {std::min<LONG>(Ink.BlueBounds.left, X),
+                                  std::min<LONG>(Ink.BlueBounds.top, Y),
+                                  std::max<LONG>(Ink.BlueBounds.right, X),
+                                  std::max<LONG>(Ink.BlueBounds.bottom, Y)};
+                Ink.Shadowed =
+                    Ink.Shadowed || (X + 1 < Width && Y + 1 < Height && At(X + 1, Y + 1) == 0);
+            } else if (At(X, Y) == 0) {
+                ++Ink.Black;
+            }
+        }
+    }
+    SelectObject(Canvas, Previous);
+    DeleteObject(Bitmap);
+    DeleteDC(Canvas);
+    return Ink;
+}
+
+class Win32Form : public ::testing::Test {
+protected:
+    void SetUp() override { std::remove(MapPath().c_str()); }
+    void TearDown() override {
+        std::remove(MapPath().c_str());
+        (void)QuitPosted();
+    }
+    static std::string MapPath() { return BesideExecutable(KeyboardMapFileName); }
+    static void WriteMap(std::string_view Entries) {
+        std::ofstream(MapPath(), std::ios::binary) << "[KeyboardMap]\r\n" << Entries;
+    }
+};
+
+TEST_F(Win32Form, KeysFireTheirActions) {
+    struct TCase {
+        const char* Name;
+        const char* Entries; // nullptr: no file
+        WORD Key;
+        TShiftState Shift;
+        std::string Feedback;
+        bool Closes;
+    };
+    const TShiftState None;
+    const char* VkUp = "MoveUp=VK_UP\r\nClose=Esc\r\n";
+    const char* CtrlU = "MoveUp=Ctrl+U\r\nClose=Alt+X\r\n";
+    const TCase Cases[] = {
+        {"VK_UP: up", VkUp, VK_UP, None, MoveUp, false},
+        {"VK_UP: down", VkUp, VK_DOWN, None, Unimplemented, false},
+        {"VK_UP: shift+up", VkUp, VK_UP, TShiftFlag::Shift, Unimplemented, false},
+        {"Esc closes", VkUp, VK_ESCAPE, None, Unimplemented, true},
+        {"Ctrl+U: U", CtrlU, 'U', None, Unimplemented, false},
+        {"Ctrl+U: ctrl+U", CtrlU, 'U', TShiftFlag::Ctrl, MoveUp, false},
+        {"Ctrl+U: ctrl+shift+U", CtrlU, 'U', TShiftFlag::Ctrl | TShiftFlag::Shift, Unimplemented,
+         false},
+        {"Alt+X closes", CtrlU, 'X', TShiftFlag::Alt, Unimplemented, true},
+        {"ctrl alone", "MoveUp=VK_CONTROL\r\n", VK_CONTROL, TShiftFlag::Ctrl, Unimplemented, false},
+        {"pad 5", "MoveUp=VK_NUMPAD5\r\n", VK_NUMPAD5, None, MoveUp, false},
+        {"main row 5 is not pad 5", "MoveUp=VK_NUMPAD5\r\n", '5', None, Unimplemented, false},
+        {"Tab never arrives", "MoveUp=Tab\r\nClose=Tab\r\n", VK_TAB, None, "", false},
+        {"Shift+Tab never arrives", "MoveUp=Shift+Tab\r\n", VK_TAB, TShiftFlag::Shift, "", false},
+        {"Ctrl+Tab arrives", "Close=Ctrl+Tab\r\n", VK_TAB, TShiftFlag::Ctrl, Unimplemented, true},
+        {"one shortcut for both", "MoveUp=Esc\r\nClose=Esc\r\n", VK_ESCAPE, None, MoveUp, true},
+        {"no file", nullptr, VK_ESCAPE, None, Unimplemented, false},
+        {"Alt+F4 closes unmapped", VkUp, VK_F4, TShiftFlag::Alt, Unimplemented, true},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        std::remove(MapPath().c_str());
+        if (Case.Entries != nullptr) {
+            WriteMap(Case.Entries);
+        }
+        TForm1 Form;
+        Form.Show(SW_SHOWNORMAL);
+        (void)QuitPosted();
+        SendKey(Form.Handle(), Case.Key, Case.Shift);
+        EXPECT_EQ(QuitPosted(), Case.Closes);
+        EXPECT_EQ(Form.Feedback(), Case.Feedback);
+    }
+}
+
+TEST_F(Win32Form, ButtonCloses) {
+    TForm1 Form;
+    Form.Show(SW_SHOWNORMAL);
+    (void)QuitPosted();
+    SendMessageA(Form.ButtonClose, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    SendMessageA(Form.ButtonClose, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+    EXPECT_TRUE(QuitPosted());
+}
+
+TEST_F(Win32Form, ButtonNeverKeepsTheFocus) {
+    WriteMap("MoveUp=Enter\r\n");
+    TForm1 Form;
+    Form.Show(SW_SHOWNORMAL);
+    SetForegroundWindow(Form.Handle());
+    SetFocus(Form.Handle());
+    (void)QuitPosted();
+    // Pressed, then released outside it: no click, and the focus stays with the form.
+    SendMessageA(Form.ButtonClose, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    SendMessageA(Form.ButtonClose, WM_LBUTTONUP, 0, MAKELPARAM(200, 200));
+    EXPECT_FALSE(QuitPosted());
+    EXPECT_NE(GetFocus(), Form.ButtonClose);
+    SetFocus(Form.ButtonClose);
+    (void)QuitPosted();
+    EXPECT_NE(GetFocus(), Form.ButtonClose);
+    SendKey(Form.Handle(), VK_RETURN);
+    EXPECT_FALSE(QuitPosted());
+    EXPECT_EQ(Form.Feedback(), MoveUp);
+}
+
+TEST_F(Win32Form, DrawsBlueTextWithABlackShadow) {
+    TForm1 Form;
+    Form.Show(SW_SHOWNORMAL);
+    EXPECT_EQ(InkOf(Form.Handle()).Blue, 0);
+    SendKey(Form.Handle(), 'A');
+    const TInk Ink = InkOf(Form.Handle());
+    EXPECT_GT(Ink.Blue, 50);
+    EXPECT_GT(Ink.Black, 10);
+    EXPECT_TRUE(Ink.Shadowed);
+    EXPECT_GE(Ink.BlueBounds.left, 32);
+    EXPECT_GE(Ink.BlueBounds.top, 32);
+    EXPECT_LT(Ink.BlueBounds.left, 40);
+    EXPECT_LT(Ink.BlueBounds.top, 50);
+    EXPECT_LE(Ink.BlueBounds.bottom - Ink.BlueBounds.top, 21) << "14 points at 96 pixels per inch";
+}
+
+TEST_F(Win32Form, FeedbackSurvivesTheSystemsRepaint) {
+    WriteMap("MoveUp=Up\r\n");
+    TForm1 Form;
+    Form.Show(SW_SHOWNORMAL);
+    SendKey(Form.Handle(), VK_UP);
+    const TInk Before = InkOf(Form.Handle());
+    RedrawWindow(Form.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    (void)QuitPosted();
+    const TInk After = InkOf(Form.Handle());
+    EXPECT_GT(After.Blue, 50);
+    EXPECT_EQ(After.Blue, Before.Blue);
+}
+
+TEST_F(Win32Form, QueuedKeysShowOnlyTheLatestText) {
+    WriteMap("MoveUp=Up\r\n");
+    TForm1 Queued;
+    Queued.Show(SW_SHOWNORMAL);
+    PostMessageA(Queued.Handle(), WM_KEYDOWN, VK_UP, 1);
+    PostMessageA(Queued.Handle(), WM_KEYDOWN, VK_DOWN, 1);
+    EXPECT_FALSE(QuitPosted());
+    EXPECT_EQ(Queued.Feedback(), Unimplemented);
+    const TInk Latest = InkOf(Queued.Handle());
+
+    TForm1 Single;
+    Single.Show(SW_SHOWNORMAL);
+    SendKey(Single.Handle(), VK_DOWN);
+    EXPECT_EQ(InkOf(Single.Handle()).Blue, Latest.Blue);
+}
+
+TEST_F(Win32Form, HandlerExceptionsAreShownAndGoNoFurther) {
+    std::vector<std::string> Shown;
+    ShowException = [&Shown](const std::string& Message) { Shown.push_back(Message); };
+    Guarded(nullptr, [] { throw std::runtime_error("thrown by a handler"); });
+    ShowException = nullptr;
+    EXPECT_EQ(Shown, std::vector<std::string>{"thrown by a handler"});
+}
+
+TEST_F(Win32Form, FollowsTheFormDescription) {
+    TForm1 Form;
+    Form.Show(SW_SHOWNORMAL);
+    char Caption[64] = {};
+    GetWindowTextA(Form.Handle(), Caption, sizeof Caption);
+    EXPECT_STREQ(Caption, "Form1");
+    RECT Window;
+    GetWindowRect(Form.Handle(), &Window);
+    EXPECT_EQ(Window.right - Window.left, 429);
+    EXPECT_EQ(Window.bottom - Window.top, 224);
+    RECT Button;
+    GetWindowRect(Form.ButtonClose, &Button);
+    MapWindowPoints(nullptr, Form.Handle(), reinterpret_cast<POINT*>(&Button), 2);
+    EXPECT_EQ(Button.left, 336);
+    EXPECT_EQ(Button.top, 136);
+    EXPECT_EQ(Button.right - Button.left, 75);
+    EXPECT_EQ(Button.bottom - Button.top, 25);
+    char Text[16] = {};
+    GetWindowTextA(Form.ButtonClose, Text, sizeof Text);
+    EXPECT_STREQ(Text, "Close");
+    EXPECT_EQ(GetWindowLongA(Form.ButtonClose, GWL_STYLE) & WS_TABSTOP, 0);
+}
+
+} // namespace
+} // namespace keymap::win32
