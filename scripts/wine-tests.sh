@@ -11,6 +11,9 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "creating the Wine prefix (Wine's first start takes a while)"
     timeout 600 xvfb-run -a wineboot --init
+    # Without a window manager, Wine waits for one at every window it shows; the tests'
+    # windows go unmanaged instead.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
     timeout 300 wineserver -w
 fi
 
