@@ -62,6 +62,20 @@ std::optional<std::string_view> HeaderName(std::string_view Line) {
     return Trim(Line.substr(1, Close - 1));
 }
 
+struct TSplitEntry {
+    std::string_view Name;
+    std::string_view Value;
+};
+
+// An entry line split at its first "=", or nothing for a line without one.
+std::optional<TSplitEntry> SplitEntry(std::string_view Line) {
+    const std::size_t Equals = Line.find('=');
+    if (Equals == std::string_view::npos) {
+        return std::nullopt;
+    }
+    return TSplitEntry{Trim(Line.substr(0, Equals)), Trim(Line.substr(Equals + 1))};
+}
+
 void AppendUtf8(std::string& Out, char32_t Code) {
     if (Code < 0x80) {
         Out += static_cast<char>(Code);
@@ -181,6 +195,39 @@ std::uint32_t TProfileText::ListNames(const TSection& Section, std::span<char> B
     return static_cast<std::uint32_t>(Total);
 }
 
+std::string_view TProfileText::Unquote(std::string_view Value) {
+    if (Value.size() >= 2 && (Value.front() == '"' || Value.front() == '\'') &&
+        Value.back() == Value.front()) {
+        return Value.substr(1, Value.size() - 2);
+    }
+    return Value;
+}
+
+void TProfileText::ScanLines(TLineVisitor Visit, void* Context) const {
+    TProfileLine Scanned;
+    ForEachLine(FText, 0, [&](std::string_view Line, std::size_t, std::size_t) {
+        ++Scanned.Number;
+        Scanned.Name = {};
+        Scanned.Value = {};
+        if (Line.empty()) {
+            Scanned.Kind = TProfileLine::TKind::Blank;
+        } else if (Line.front() == ';') {
+            Scanned.Kind = TProfileLine::TKind::Comment;
+        } else if (const auto Name = HeaderName(Line)) {
+            Scanned.Kind = TProfileLine::TKind::Header;
+            Scanned.Name = *Name;
+        } else if (const auto Entry = SplitEntry(Line)) {
+            Scanned.Kind = TProfileLine::TKind::Entry;
+            Scanned.Name = Entry->Name;
+            Scanned.Value = Entry->Value;
+        } else {
+            Scanned.Kind = TProfileLine::TKind::Text;
+            Scanned.Value = Line;
+        }
+        Visit(Context, Scanned);
+    });
+}
+
 TProfileText::TSection* TProfileText::FindSection(std::string_view Name) {
     const auto It = FSections.find(platform::CaseKey(Name));
     if (It == FSections.end()) {
@@ -195,13 +242,11 @@ TProfileText::TSection* TProfileText::FindSection(std::string_view Name) {
             if (Line.empty() || Line.front() == ';') {
                 return;
             }
-            const std::size_t Equals = Line.find('=');
-            if (Equals == std::string_view::npos) {
-                return;
+            if (const auto Entry = SplitEntry(Line)) {
+                Section.FirstEntry.try_emplace(platform::CaseKey(Entry->Name),
+                                               Section.Entries.size());
+                Section.Entries.push_back({Entry->Name, Entry->Value});
             }
-            const TEntry Entry{Trim(Line.substr(0, Equals)), Trim(Line.substr(Equals + 1))};
-            Section.FirstEntry.try_emplace(platform::CaseKey(Entry.Name), Section.Entries.size());
-            Section.Entries.push_back(Entry);
         });
     }
     return &Section;
@@ -226,12 +271,7 @@ std::uint32_t TProfileText::ReadProfileString(std::string_view SectionName,
     if (Found == Section->FirstEntry.end()) {
         return CopyValue(Default, Buffer);
     }
-    std::string_view Value = Section->Entries[Found->second].Value;
-    if (Value.size() >= 2 && (Value.front() == '"' || Value.front() == '\'') &&
-        Value.back() == Value.front()) {
-        Value = Value.substr(1, Value.size() - 2);
-    }
-    return CopyValue(Value, Buffer);
+    return CopyValue(Unquote(Section->Entries[Found->second].Value), Buffer);
 }
 
 } // namespace keymap

@@ -10,6 +10,15 @@
 
 namespace keymap {
 
+// One line of an INI file as the reader sees it.
+struct TProfileLine {
+    enum class TKind { Blank, Comment, Header, Entry, Text };
+    std::size_t Number = 0; // from 1
+    TKind Kind = TKind::Blank;
+    std::string_view Name;  // a header's section name, an entry's key name
+    std::string_view Value; // an entry's value, trimmed, quotes kept
+};
+
 // The text of an INI file, read by the rules of the Windows profile reader so that a file
 // means the same on every system: lines end at LF, CR LF or CR; lines are trimmed; ";" starts
 // a comment line; "[name]" starts a section and only the first section of a name counts; an
@@ -18,6 +27,12 @@ namespace keymap {
 class TProfileText {
 public:
     explicit TProfileText(std::string Bytes);
+
+    // Calls Visit(const TProfileLine&) for every line of the text, in order.
+    template <class TVisit> void ScanLines(TVisit&& Visit) const;
+
+    // A value as a look-up answers it: a pair of matching quotes around it removed.
+    [[nodiscard]] static std::string_view Unquote(std::string_view Value);
 
     // The profile reader's contract; see TIniFile::ReadProfileString.
     std::uint32_t ReadProfileString(std::string_view Section, std::optional<std::string_view> Key,
@@ -36,11 +51,19 @@ private:
         std::unordered_map<std::string, std::size_t> FirstEntry;
     };
 
+    using TLineVisitor = void (*)(void* Context, const TProfileLine& Line);
+    void ScanLines(TLineVisitor Visit, void* Context) const;
     TSection* FindSection(std::string_view Name);
     static std::uint32_t ListNames(const TSection& Section, std::span<char> Buffer);
 
     std::string FText;
     std::unordered_map<std::string, TSection> FSections;
 };
+
+template <class TVisit> void TProfileText::ScanLines(TVisit&& Visit) const {
+    ScanLines(
+        [](void* Context, const TProfileLine& Line) { (*static_cast<TVisit*>(Context))(Line); },
+        &Visit);
+}
 
 } // namespace keymap

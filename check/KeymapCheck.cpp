@@ -1,0 +1,279 @@
+#include "KeymapCheck.h"
+
+#include "KeyboardActions.h"
+#include "keymap/KeyNames.h"
+#include "keymap/KeyStringList.h"
+#include "keymap/Platform.h"
+#include "keymap/ProfileText.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+
+namespace keymap::check {
+namespace {
+
+constexpr std::size_t ValueLimit = 2047; // what the reader's buffer holds of a value
+
+const TKeyStringList& Map() {
+    static const TKeyStringList Instance;
+    return Instance;
+}
+
+std::string Hex(TShortCut Value) {
+    char Text[8];
+    std::snprintf(Text, sizeof Text, "0x%04X", static_cast<unsigned>(Value));
+    return Text;
+}
+
+// Whether Text holds "vk_" in any letter case.
+bool HasMarkerInAnyCase(std::string_view Text) {
+    for (std::size_t I = 0; I + 3 <= Text.size(); ++I) {
+        if ((Text[I] == 'v' || Text[I] == 'V') && (Text[I + 1] == 'k' || Text[I + 1] == 'K') &&
+            Text[I + 2] == '_') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Text that is nothing but modifier prefixes, such as "Ctrl+" or "Shift+^".
+bool OnlyModifiers(std::string_view Text) {
+    const TShortCut Probe = ShortCutFromText(std::string(Text) + "A");
+    return !Text.empty() && (Probe & 0xFF) == 0x41 && (Probe & 0xE000) != 0;
+}
+
+// The text with the modifiers that follow the key moved before it ("U+Ctrl" to "Ctrl+U"),
+// or empty when that does not name a key either.
+std::string ModifiersMovedFirst(std::string_view Text) {
+    std::vector<std::string_view> Parts;
+    for (std::size_t Begin = 0;;) {
+        const std::size_t Plus = Text.find('+', Begin);
+        Parts.push_back(Text.substr(Begin, Plus - Begin));
+        if (Plus == std::string_view::npos) {
+            break;
+        }
+        Begin = Plus + 1;
+    }
+    std::size_t Key = Parts.size();
+    while (Key > 1 && OnlyModifiers(std::string(Parts[Key - 1]) + "+")) {
+        --Key;
+    }
+    if (Key == Parts.size()) {
+        return {};
+    }
+    std::string Moved;
+    for (std::size_t I = Key; I < Parts.size(); ++I) {
+        Moved.append(Parts[I]).append("+");
+    }
+    for (std::size_t I = 0; I < Key; ++I) {
+        Moved.append(Parts[I]).append(I + 1 < Key ? "+" : "");
+    }
+    return ShortCutFromText(Moved) != 0 ? Moved : std::string();
+}
+
+std::string NoKeyReason(std::string_view Value) {
+    if (Value.empty()) {
+        return "the value is empty: the action has no shortcut";
+    }
+    if (const std::size_t Marker = Value.find("VK_"); Marker != std::string_view::npos) {
+        if (Marker > 0 && OnlyModifiers(Value.substr(0, Marker))) {
+            return "a modifier cannot be combined with a virtual-key name";
+        }
+        return "it contains \"VK_\" but is not one of the virtual-key names";
+    }
+    if (Value.find(';') != std::string_view::npos) {
+        return "a \";\" after a value is part of the value, not a comment";
+    }
+    if (HasMarkerInAnyCase(Value)) {
+        return "the marker VK_ must be written in capitals";
+    }
+    if (OnlyModifiers(Value)) {
+        return "only modifiers, no key";
+    }
+    if (Value.find_first_of(" \t") != std::string_view::npos) {
+        std::string Squeezed(Value);
+        std::erase_if(Squeezed, [](char C) { return C == ' ' || C == '\t'; });
+        return ShortCutFromText(Squeezed) != 0
+                   ? "spaces are part of the text; without them it reads " + Squeezed
+                   : "spaces are part of the text";
+    }
+    if (const std::string Moved = ModifiersMovedFirst(Value); !Moved.empty()) {
+        return "modifiers must come before the key: " + Moved;
+    }
+    return "it names no key";
+}
+
+// Why a shortcut can never match a key press in the window; empty when it can.
+std::string NeverFires(TShortCut Value) {
+    const unsigned Code = Value & 0xFF;
+    if ((Value & ~scShift) == 0x09) {
+        return "Tab and Shift+Tab never reach the program: focus navigation takes them";
+    }
+    constexpr std::array<std::pair<unsigned, TShortCut>, 3> ModifierKeys{
+        {{0x10, scShift}, {0x11, scCtrl}, {0x12, scAlt}}};
+    for (const auto& [Key, Bit] : ModifierKeys) {
+        if (Code == Key && (Value & Bit) == 0) {
+            return "this key always arrives with its own modifier held (" +
+                   Hex(static_cast<TShortCut>(Value | Bit)) + "), so it never matches";
+        }
+    }
+    if (Code >= 0xA0 && Code <= 0xA5) {
+        return "left and right modifier codes never arrive: the keys arrive as VK_SHIFT, "
+               "VK_CONTROL and VK_MENU";
+    }
+    if (Code == 0x01 || Code == 0x02 || Code == 0x04) {
+        return "mouse buttons never arrive as key presses";
+    }
+    return {};
+}
+
+std::string ActionOf(std::string_view Key) {
+    for (const std::string_view Action : {MoveUpAction, CloseAction}) {
+        if (platform::SameText(Key, Action)) {
+            return std::string(Action);
+        }
+    }
+    return {};
+}
+
+std::string Quoted(std::string_view Text) {
+    std::string Out(1, '"');
+    Out.append(Text);
+    Out += '"';
+    return Out;
+}
+
+} // namespace
+
+int TReport::ExitStatus() const {
+    if (!Readable) {
+        return 2;
+    }
+    return (Warnings.empty() && MoveUp != 0 && Close != 0) ? 0 : 1;
+}
+
+TTextRow CheckText(std::string_view Text) {
+    TTextRow Row{std::string(Text), Map().ShortCutOfValue(Text), {}, {}};
+    if (Row.ShortCut == 0) {
+        Row.Reason = NoKeyReason(Text);
+    } else if (Text.find("VK_") != std::string_view::npos) {
+        Row.Canonical = KeyNames[*Map().IndexOf(Text)];
+    } else {
+        Row.Canonical = KeyText(Row.ShortCut);
+    }
+    return Row;
+}
+
+TReport CheckFile(const std::string& File) {
+    TReport Report;
+    Report.File = File;
+    std::error_code Error;
+    if (!std::filesystem::exists(File, Error)) {
+        Report.Warnings.push_back({0, "no such file: the program runs without shortcuts"});
+        return Report;
+    }
+    if (!std::filesystem::is_regular_file(File, Error)) {
+        Report.Warnings.push_back({0, "not a regular file: the program reads it as missing"});
+        return Report;
+    }
+    std::ifstream In(File, std::ios::binary);
+    std::string Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    if (!In && !In.eof()) {
+        Report.Warnings.push_back({0, "the file cannot be read"});
+        return Report;
+    }
+    Report.Readable = true;
+
+    const TProfileText Text(std::move(Bytes));
+    const std::string SectionKey = platform::CaseKey(KeyboardMapSection);
+    bool InSection = false;
+    std::map<std::string, std::size_t> FirstLineOf;
+    std::map<std::string, std::size_t> ActionLine;
+    Text.ScanLines([&](const TProfileLine& Line) {
+        const auto Warn = [&](std::string Message) {
+            Report.Warnings.push_back({Line.Number, std::move(Message)});
+        };
+        switch (Line.Kind) {
+        case TProfileLine::TKind::Header:
+            if (platform::CaseKey(Line.Name) != SectionKey) {
+                InSection = false;
+            } else if (Report.SectionFound) {
+                InSection = false;
+                Warn("[" + std::string(Line.Name) +
+                     "] again: the reader ignores this section, only the first counts");
+            } else {
+                InSection = Report.SectionFound = true;
+            }
+            return;
+        case TProfileLine::TKind::Text:
+            if (InSection) {
+                Warn("no \"=\": the line is no entry and is ignored");
+            }
+            return;
+        case TProfileLine::TKind::Entry:
+            break;
+        default:
+            return;
+        }
+        if (!InSection) {
+            return;
+        }
+        TEntryRow Row;
+        Row.Line = Line.Number;
+        Row.Key = Line.Name;
+        Row.Value = TProfileText::Unquote(Line.Value).substr(0, ValueLimit);
+        const TTextRow Meaning = CheckText(Row.Value);
+        Row.ShortCut = Meaning.ShortCut;
+        Row.Canonical = Meaning.Canonical;
+        Row.Action = ActionOf(Row.Key);
+        const auto [First, Inserted] =
+            FirstLineOf.try_emplace(platform::CaseKey(Row.Key), Row.Line);
+        if (!Inserted) {
+            Row.FirstLine = First->second;
+            Warn(Quoted(Row.Key) + " again: only line " + std::to_string(Row.FirstLine) +
+                 " counts");
+        } else if (Row.ShortCut == 0) {
+            Warn(Quoted(Row.Value) + " names no key: " + Meaning.Reason);
+        } else if (const std::string Never = NeverFires(Row.ShortCut); !Never.empty()) {
+            Warn(Row.Canonical + " can never fire: " + Never);
+        }
+        if (Inserted && !Row.Action.empty()) {
+            ActionLine[Row.Action] = Row.Line;
+        }
+        Report.Entries.push_back(std::move(Row));
+    });
+
+    if (!Report.SectionFound) {
+        Report.Warnings.push_back({0, "no [" + std::string(KeyboardMapSection) +
+                                          "] section: the program runs without shortcuts"});
+        return Report;
+    }
+    // The answers the program itself gets.
+    TKeyStringList Loaded;
+    Loaded.IniFileAndSectionName(File, KeyboardMapSection);
+    Report.MoveUp = Loaded.ShortCutOf(MoveUpAction);
+    Report.Close = Loaded.ShortCutOf(CloseAction);
+    for (const std::string_view Action : {MoveUpAction, CloseAction}) {
+        if (!ActionLine.contains(std::string(Action))) {
+            Report.Warnings.push_back(
+                {0, "no entry for " + std::string(Action) + ": the action has no shortcut"});
+        }
+    }
+    if (Report.MoveUp != 0 && Report.MoveUp == Report.Close) {
+        Report.Warnings.push_back(
+            {ActionLine[std::string(CloseAction)],
+             "MoveUp and Close share " + KeyText(Report.Close) +
+                 ": that key closes the window (showing \"Move Up Key Pressed\" first)"});
+    }
+    std::stable_sort(Report.Warnings.begin(), Report.Warnings.end(),
+                     [](const TWarning& A, const TWarning& B) { return A.Line < B.Line; });
+    return Report;
+}
+
+} // namespace keymap::check
