@@ -7,7 +7,15 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QDir>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
 #include <stdexcept>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using keymap::TForm1;
 
@@ -71,6 +79,53 @@ public:
     TForm1 Form;
 };
 
+// The resident memory of this process, in bytes.
+long long ResidentBytes() {
+    std::ifstream Statm("/proc/self/statm");
+    long long Pages = 0;
+    long long Resident = 0;
+    Statm >> Pages >> Resident;
+    return Resident * sysconf(_SC_PAGESIZE);
+}
+
+QByteArray Utf16(const QString& Text, bool BigEndian) {
+    QByteArray Bytes = BigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+    for (const QChar C : Text) {
+        const char High = char(C.unicode() >> 8);
+        const char Low = char(C.unicode() & 0xFF);
+        Bytes += BigEndian ? QByteArray{&High, 1} + QByteArray{&Low, 1}
+                           : QByteArray{&Low, 1} + QByteArray{&High, 1};
+    }
+    return Bytes;
+}
+
+// Makes keyboard.ini one of the odd things a user's directory may hold.
+void MakeOddMap(const QString& Kind, const QByteArray& Content) {
+    const QByteArray Path = QFile::encodeName(MapPath());
+    if (Kind == "file") {
+        QFile File(MapPath());
+        QVERIFY(File.open(QIODevice::WriteOnly));
+        File.write(Content);
+    } else if (Kind == "directory") {
+        QVERIFY(QDir().mkdir(MapPath()));
+    } else if (Kind == "symlink") {
+        QVERIFY(::symlink(Content.constData(), Path.constData()) == 0);
+    } else if (Kind == "fifo") {
+        QVERIFY(::mkfifo(Path.constData(), 0600) == 0);
+    } else if (Kind == "unreadable") {
+        QFile File(MapPath());
+        QVERIFY(File.open(QIODevice::WriteOnly));
+        File.write(Content);
+        File.close();
+        QVERIFY(::chmod(Path.constData(), 0) == 0);
+    }
+}
+
+void RemoveOddMap() {
+    QDir().rmdir(MapPath());
+    ::unlink(QFile::encodeName(MapPath()).constData());
+}
+
 class TThrowing : public QObject {
 protected:
     bool event(QEvent* Event) override {
@@ -86,8 +141,8 @@ protected:
 class FormTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() { QFile::remove(MapPath()); }
-    void cleanup() { QFile::remove(MapPath()); }
+    void init() { RemoveOddMap(); }
+    void cleanup() { RemoveOddMap(); }
 
     void KeysFireTheirActions_data();
     void KeysFireTheirActions();
@@ -100,6 +155,10 @@ private slots:
     void QueuedKeysShowOnlyTheLatestText();
     void HandlerExceptionsAreShownAndTheProgramGoesOn();
     void FollowsTheFormDescription();
+    void OddFilesLeaveTheProgramUsable_data();
+    void OddFilesLeaveTheProgramUsable();
+    void AHugeFileIsReadInBoundedMemory();
+    void KeyStormKeepsMemoryFlat();
 };
 
 void FormTest::KeysFireTheirActions_data() {
@@ -289,6 +348,99 @@ void FormTest::FollowsTheFormDescription() {
     QCOMPARE(Shown.Form.ButtonClose->geometry(), QRect(336, 136, 75, 25));
     QCOMPARE(Shown.Form.ButtonClose->text(), QStringLiteral("Close"));
     QCOMPARE(Shown.Form.ButtonClose->focusPolicy(), Qt::NoFocus);
+}
+
+void FormTest::OddFilesLeaveTheProgramUsable_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("mapped"); // MoveUp=Up and Close=Esc take effect
+
+    const QByteArray Map = "[KeyboardMap]\nMoveUp=Up\nClose=Esc\n";
+    QByteArray Binary(65536, '\0');
+    std::mt19937 Random(7);
+    for (char& Byte : Binary) {
+        Byte = char(Random());
+    }
+    QTest::newRow("missing") << "none" << QByteArray() << false;
+    QTest::newRow("a directory") << "directory" << QByteArray() << false;
+    QTest::newRow("a dangling symlink") << "symlink" << QByteArray("no-such-file.ini") << false;
+    QTest::newRow("a symlink loop") << "symlink" << QByteArray("keyboard.ini") << false;
+    QTest::newRow("a FIFO") << "fifo" << QByteArray() << false;
+    QTest::newRow("a link to /dev/zero") << "symlink" << QByteArray("/dev/zero") << false;
+    QTest::newRow("a link to /dev/urandom") << "symlink" << QByteArray("/dev/urandom") << false;
+    if (::geteuid() != 0) {
+        QTest::newRow("unreadable") << "unreadable" << Map << false;
+    }
+    QTest::newRow("binary data") << "file" << Binary << false;
+    QTest::newRow("binary data, then the map") << "file" << Binary + "\n" + Map << true;
+    QTest::newRow("NUL bytes inside lines")
+        << "file" << QByteArray("[KeyboardMap]\nMoveUp=Up\0junk\nClose=Esc\0=x\n", 41) << true;
+    QTest::newRow("invalid UTF-8")
+        << "file" << QByteArray("[KeyboardMap]\n\xFF\xC3\x28=\xE2\x82\n") + Map.mid(14) << true;
+    QTest::newRow("a 3 MB line") << "file"
+                                 << "[KeyboardMap]\nJunk=" + QByteArray(3 << 20, 'x') + "\n" +
+                                        Map.mid(14)
+                                 << true;
+    QTest::newRow("UTF-16 LE") << "file" << Utf16(QString::fromLatin1(Map), false) << true;
+    QTest::newRow("UTF-16 BE") << "file" << Utf16(QString::fromLatin1(Map), true) << true;
+}
+
+void FormTest::OddFilesLeaveTheProgramUsable() {
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, mapped);
+    MakeOddMap(kind, content);
+    TShownForm Shown;
+    Shown.Press(Qt::Key_Up);
+    QCOMPARE(Shown.Form.Feedback(), mapped ? MoveUp : Unimplemented);
+    Shown.Press(Qt::Key_Escape);
+    QCOMPARE(Shown.Form.isVisible(), !mapped);
+    if (!mapped) {
+        QTest::mouseClick(Shown.Form.ButtonClose, Qt::LeftButton);
+        QVERIFY(!Shown.Form.isVisible());
+    }
+}
+
+void FormTest::AHugeFileIsReadInBoundedMemory() {
+    constexpr long long Size = 200LL << 20;
+    {
+        std::ofstream Out(QFile::encodeName(MapPath()).toStdString(), std::ios::binary);
+        const std::string Section = "[Other]\n" + std::string(1000, 'x') + "=y\n";
+        for (long long Written = 0; Written < Size; Written += long(Section.size())) {
+            Out << Section;
+        }
+        Out << "[KeyboardMap]\nMoveUp=Up\n";
+    }
+    rusage Before{};
+    getrusage(RUSAGE_SELF, &Before);
+    TShownForm Shown;
+    rusage After{};
+    getrusage(RUSAGE_SELF, &After);
+    Shown.Press(Qt::Key_Up);
+    QCOMPARE(Shown.Form.Feedback(), MoveUp);
+    const long long Grown = (After.ru_maxrss - Before.ru_maxrss) * 1024LL;
+    QVERIFY2(Grown < Size * 3 / 2, qPrintable(QString("peak grew by %1 bytes").arg(Grown)));
+}
+
+void FormTest::KeyStormKeepsMemoryFlat() {
+    WriteMap("MoveUp=Up\nClose=Ctrl+Q\n");
+    TShownForm Shown;
+    const long long Presses = qEnvironmentVariableIsSet("KEYMAP_STORM_PRESSES")
+                                  ? qEnvironmentVariable("KEYMAP_STORM_PRESSES").toLongLong()
+                                  : 20000;
+    long long AfterFirstThousand = 0;
+    for (long long I = 0; I < Presses; ++I) {
+        // Alternating a mapped and an unmapped key, as auto-repeat delivers them.
+        QKeyEvent Event(QEvent::KeyPress, I % 2 == 0 ? Qt::Key_Up : Qt::Key_X, Qt::NoModifier,
+                        QString(), /*autorep=*/I % 4 >= 2);
+        QCoreApplication::sendEvent(&Shown.Form, &Event);
+        if (I == 999) {
+            AfterFirstThousand = ResidentBytes();
+        }
+    }
+    QVERIFY(Shown.Form.isVisible());
+    const long long Grown = ResidentBytes() - AfterFirstThousand;
+    QVERIFY2(Grown <= 1 << 20, qPrintable(QString("grew by %1 bytes").arg(Grown)));
 }
 
 int main(int argc, char** argv) {
