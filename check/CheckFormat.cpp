@@ -9,12 +9,6 @@
 namespace keymap::check {
 namespace {
 
-std::string Hex(TShortCut Value) {
-    char Text[8];
-    std::snprintf(Text, sizeof Text, "0x%04X", static_cast<unsigned>(Value));
-    return Text;
-}
-
 std::string OrDash(const std::string& Text) {
     return Text.empty() ? "-" : Text;
 }
@@ -104,6 +98,12 @@ std::string JsonShortCut(TShortCut Value, const std::string& Canonical) {
 }
 
 } // namespace
+
+std::string Hex(TShortCut Value) {
+    char Text[8];
+    std::snprintf(Text, sizeof Text, "0x%04X", static_cast<unsigned>(Value));
+    return Text;
+}
 
 std::string FormatText(const TReport& Report) {
     std::string Out = Report.File + ", section [" + std::string(KeyboardMapSection) + "]\n";

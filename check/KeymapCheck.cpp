@@ -25,12 +25,6 @@ const TKeyStringList& Map() {
     return Instance;
 }
 
-std::string Hex(TShortCut Value) {
-    char Text[8];
-    std::snprintf(Text, sizeof Text, "0x%04X", static_cast<unsigned>(Value));
-    return Text;
-}
-
 // Whether Text holds "vk_" in any letter case.
 bool HasMarkerInAnyCase(std::string_view Text) {
     for (std::size_t I = 0; I + 3 <= Text.size(); ++I) {

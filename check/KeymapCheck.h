@@ -54,6 +54,9 @@ struct TTextRow {
 // What one entry value means, without a file.
 [[nodiscard]] TTextRow CheckText(std::string_view Text);
 
+// A shortcut value as four hex digits: 0x4055.
+[[nodiscard]] std::string Hex(TShortCut Value);
+
 [[nodiscard]] std::string FormatText(const TReport& Report);
 [[nodiscard]] std::string FormatJson(const TReport& Report);
 [[nodiscard]] std::string FormatText(const std::vector<TTextRow>& Rows);

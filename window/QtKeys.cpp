@@ -98,6 +98,10 @@ std::uint16_t VirtualKey(int Key, Qt::KeyboardModifiers Modifiers, quint32 ScanC
             return *Code;
         }
     }
+    // Ctrl+Pause is the Break key, which arrives as VK_CANCEL.
+    if (Key == Qt::Key_Pause && Modifiers.testFlag(Qt::ControlModifier)) {
+        return 0x03;
+    }
     if (const auto Code = Find(NamedKeys, Key)) {
         return *Code;
     }

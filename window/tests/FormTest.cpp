@@ -419,6 +419,7 @@ void FormTest::AHugeFileIsReadInBoundedMemory() {
     Shown.Press(Qt::Key_Up);
     QCOMPARE(Shown.Form.Feedback(), MoveUp);
     const long long Grown = (After.ru_maxrss - Before.ru_maxrss) * 1024LL;
+    qInfo("a %lld-byte file: peak memory grew by %lld bytes", Size, Grown);
     QVERIFY2(Grown < Size * 3 / 2, qPrintable(QString("peak grew by %1 bytes").arg(Grown)));
 }
 
@@ -440,6 +441,8 @@ void FormTest::KeyStormKeepsMemoryFlat() {
     }
     QVERIFY(Shown.Form.isVisible());
     const long long Grown = ResidentBytes() - AfterFirstThousand;
+    qInfo("%lld key presses: resident memory grew by %lld bytes after the first thousand",
+          Presses, Grown);
     QVERIFY2(Grown <= 1 << 20, qPrintable(QString("grew by %1 bytes").arg(Grown)));
 }
 

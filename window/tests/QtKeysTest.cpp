@@ -72,6 +72,7 @@ void QtKeysTest::MapsQtKeysToVirtualKeys_data() {
     Row("menu", Qt::Key_Menu, None, 135, 0x5D);
     Row("print", Qt::Key_Print, None, 107, 0x2C);
     Row("pause", Qt::Key_Pause, None, 127, 0x13);
+    Row("ctrl+break", Qt::Key_Pause, Qt::ControlModifier, 127, 0x4003);
     Row("caps lock", Qt::Key_CapsLock, None, 66, 0x14);
     Row("num lock", Qt::Key_NumLock, None, 77, 0x90);
     Row("scroll lock", Qt::Key_ScrollLock, None, 78, 0x91);
