@@ -47,13 +47,15 @@ int TForm1::FeedbackPixelHeight() const {
 void TForm1::FormKeyDown(QObject* /*Sender*/, std::uint16_t& Key, TShiftState Shift) {
     const TKeyResponse Response =
         RespondToKey({FMoveUpKey, FCloseKey}, ShortCutFromKey(Key, Shift));
-    if (Response.Close) {
-        close();
-    }
     FFeedback = QString::fromLatin1(Response.Feedback.data(), qsizetype(Response.Feedback.size()));
     // Paint now, without running the event loop, so a queued key cannot run this handler
     // again before this one's text is shown.
     repaint();
+    // Closing hides a Qt window at once, so the text is drawn first; the program then ends
+    // when the event loop next runs.
+    if (Response.Close) {
+        close();
+    }
 }
 
 void TForm1::keyPressEvent(QKeyEvent* Event) {
