@@ -29,11 +29,16 @@ void ForEachLine(std::string_view Text, std::size_t Offset, TVisit&& Visit) {
     const char* const Data = Text.data();
     const std::size_t Size = Text.size();
     std::size_t Pos = 0;
+    std::size_t Lf = 0; // the next LF at or after Pos, or Size; found once, not once a line
+    bool LfKnown = false;
     while (Pos < Size) {
-        // memchr for the ends: lines are short and files long.
-        const void* Lf = std::memchr(Data + Pos, '\n', Size - Pos);
-        std::size_t End =
-            Lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(Lf) - Data) : Size;
+        if (!LfKnown || Lf < Pos) {
+            const void* Found = std::memchr(Data + Pos, '\n', Size - Pos);
+            Lf = Found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(Found) - Data)
+                                  : Size;
+            LfKnown = true;
+        }
+        std::size_t End = Lf;
         std::size_t Next = End < Size ? End + 1 : Size;
         if (const void* Cr = std::memchr(Data + Pos, '\r', End - Pos)) {
             // A lone CR ends the line too; CR LF is one end.

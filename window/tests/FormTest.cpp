@@ -381,6 +381,9 @@ void FormTest::OddFilesLeaveTheProgramUsable_data() {
                                  << "[KeyboardMap]\nJunk=" + QByteArray(3 << 20, 'x') + "\n" +
                                         Map.mid(14)
                                  << true;
+    QTest::newRow("millions of lines ended by a lone CR")
+        << "file" << QByteArray("x=y\r").repeated(2'000'000) + "[KeyboardMap]\rMoveUp=Up\rClose=Esc"
+        << true;
     QTest::newRow("UTF-16 LE") << "file" << Utf16(QString::fromLatin1(Map), false) << true;
     QTest::newRow("UTF-16 BE") << "file" << Utf16(QString::fromLatin1(Map), true) << true;
 }
@@ -441,8 +444,8 @@ void FormTest::KeyStormKeepsMemoryFlat() {
     }
     QVERIFY(Shown.Form.isVisible());
     const long long Grown = ResidentBytes() - AfterFirstThousand;
-    qInfo("%lld key presses: resident memory grew by %lld bytes after the first thousand",
-          Presses, Grown);
+    qInfo("%lld key presses: resident memory grew by %lld bytes after the first thousand", Presses,
+          Grown);
     QVERIFY2(Grown <= 1 << 20, qPrintable(QString("grew by %1 bytes").arg(Grown)));
 }
 
