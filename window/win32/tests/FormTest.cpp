@@ -244,6 +244,53 @@ TEST_F(Win32Form, HandlerExceptionsAreShownAndGoNoFurther) {
     EXPECT_EQ(Shown, std::vector<std::string>{"thrown by a handler"});
 }
 
+TEST_F(Win32Form, OddFilesLeaveTheProgramUsable) {
+    const std::string Map = "[KeyboardMap]\r\nMoveUp=Up\r\nClose=Esc\r\n";
+    std::string Binary(65536, '\0');
+    unsigned Seed = 7;
+    for (char& Byte : Binary) {
+        Seed = Seed * 1103515245u + 12345u;
+        Byte = static_cast<char>(Seed >> 24);
+    }
+    std::string Utf16 = "\xFF\xFE";
+    for (const char C : Map) {
+        Utf16 += C;
+        Utf16 += '\0';
+    }
+    struct TCase {
+        const char* Name;
+        std::string Content; // empty: keyboard.ini is a directory
+        bool Mapped;
+    };
+    const TCase Cases[] = {
+        {"a directory", "", false},
+        {"binary data", Binary, false},
+        {"binary data, then the map", Binary + "\r\n" + Map, true},
+        {"a 3 MB line",
+         "[KeyboardMap]\r\nJunk=" + std::string(3 << 20, 'x') + "\r\n" + Map.substr(15), true},
+        {"UTF-16 LE", Utf16, true},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        if (Case.Content.empty()) {
+            CreateDirectoryA(MapPath().c_str(), nullptr);
+        } else {
+            std::ofstream(MapPath(), std::ios::binary) << Case.Content;
+        }
+        {
+            TForm1 Form;
+            Form.Show(SW_SHOWNORMAL);
+            (void)QuitPosted();
+            SendKey(Form.Handle(), VK_UP);
+            EXPECT_EQ(Form.Feedback(), Case.Mapped ? MoveUp : Unimplemented);
+            SendKey(Form.Handle(), VK_ESCAPE);
+            EXPECT_EQ(QuitPosted(), Case.Mapped);
+        }
+        RemoveDirectoryA(MapPath().c_str());
+        std::remove(MapPath().c_str());
+    }
+}
+
 TEST_F(Win32Form, FollowsTheFormDescription) {
     TForm1 Form;
     Form.Show(SW_SHOWNORMAL);
