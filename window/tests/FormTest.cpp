@@ -443,6 +443,10 @@ void FormTest::KeyStormKeepsMemoryFlat() {
         }
     }
     QVERIFY(Shown.Form.isVisible());
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer keeps freed memory in quarantine: the storm ran, its memory is "
+          "measured in the plain build");
+#endif
     const long long Grown = ResidentBytes() - AfterFirstThousand;
     qInfo("%lld key presses: resident memory grew by %lld bytes after the first thousand", Presses,
           Grown);
