@@ -28,15 +28,18 @@ template <class TVisit>
 void ForEachLine(std::string_view Text, std::size_t Offset, TVisit&& Visit) {
     const char* const Data = Text.data();
     const std::size_t Size = Text.size();
+    // memchr for the ends: lines are short and files long. Each LF is found once, not once a
+    // line, so a file of lone-CR line ends reads in linear time too.
+    const auto FindLf = [&](std::size_t From) {
+        const void* Found = std::memchr(Data + From, '\n', Size - From);
+        return Found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(Found) - Data)
+                                : Size;
+    };
     std::size_t Pos = 0;
-    std::size_t Lf = 0; // the next LF at or after Pos, or Size; found once, not once a line
-    bool LfKnown = false;
+    std::size_t Lf = FindLf(0);
     while (Pos < Size) {
-        if (!LfKnown || Lf < Pos) {
-            const void* Found = std::memchr(Data + Pos, '\n', Size - Pos);
-            Lf = Found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(Found) - Data)
-                                  : Size;
-            LfKnown = true;
+        if (Lf < Pos) {
+            Lf = FindLf(Pos);
         }
         std::size_t End = Lf;
         std::size_t Next = End < Size ? End + 1 : Size;

@@ -144,8 +144,11 @@ TKeyPress KeyPressFromQt(int Key, Qt::KeyboardModifiers Modifiers, quint32 ScanC
 }
 
 TKeyPress KeyPressFromQt(const QKeyEvent& Event) {
-    const QString Platform = QGuiApplication::platformName();
-    const bool X11Codes = Platform == QLatin1String("xcb") || Platform == QLatin1String("wayland");
+    // The platform is fixed for the run: ask once.
+    static const bool X11Codes = [] {
+        const QString Platform = QGuiApplication::platformName();
+        return Platform == QLatin1String("xcb") || Platform == QLatin1String("wayland");
+    }();
     return KeyPressFromQt(Event.key(), Event.modifiers(), X11Codes ? Event.nativeScanCode() : 0);
 }
 
