@@ -1,7 +1,7 @@
 // keymap-demo: a window whose keys come from keyboard.ini beside the program.
 
-#include "Application.h"
-#include "Unit1.h"
+#include "window/win32/Application.h"
+#include "window/win32/Unit1.h"
 
 #include <windows.h>
 

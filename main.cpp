@@ -1,7 +1,7 @@
 // keymap-demo: a window whose keys come from keyboard.ini beside the program.
 
-#include "Application.h"
-#include "Unit1.h"
+#include "window/qt/Application.h"
+#include "window/qt/Unit1.h"
 
 int main(int argc, char* argv[]) {
     keymap::TApplication Application(argc, argv);

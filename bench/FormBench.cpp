@@ -3,7 +3,7 @@
 
 #ifndef KEYMAP_BENCH_NO_FORM
 
-#include "Unit1.h"
+#include "window/qt/Unit1.h"
 
 #include <QCoreApplication>
 #include <QWindow>

@@ -1,8 +1,8 @@
 // The reports as text that lines up in a terminal, and as JSON for scripts.
 
-#include "KeymapCheck.h"
+#include "check/KeymapCheck.h"
 
-#include "KeyboardActions.h"
+#include "actions/KeyboardActions.h"
 
 #include <cstdio>
 

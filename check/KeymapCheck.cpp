@@ -1,27 +1,18 @@
-#include "KeymapCheck.h"
+#include "check/KeymapCheck.h"
 
-#include "KeyboardActions.h"
+#include "actions/KeyboardActions.h"
 #include "keymap/KeyNames.h"
 #include "keymap/KeyStringList.h"
-#include "keymap/Platform.h"
-#include "keymap/ProfileText.h"
+#include "keymap/ProfileFile.h"
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 
 namespace keymap::check {
 namespace {
 
 constexpr std::size_t ValueLimit = 2047; // what the reader's buffer holds of a value
-
-const TKeyStringList& Map() {
-    static const TKeyStringList Instance;
-    return Instance;
-}
 
 // Whether Text holds "vk_" in any letter case.
 bool HasMarkerInAnyCase(std::string_view Text) {
@@ -104,11 +95,11 @@ std::string NoKeyReason(std::string_view Value) {
 // Why a shortcut can never match a key press in the window; empty when it can.
 std::string NeverFires(TShortCut Value) {
     const unsigned Code = Value & 0xFF;
-    if ((Value & ~scShift) == 0x09) {
+    if (IsFocusNavigation(Value)) {
         return "Tab and Shift+Tab never reach the program: focus navigation takes them";
     }
     constexpr std::array<std::pair<unsigned, TShortCut>, 3> ModifierKeys{
-        {{0x10, scShift}, {0x11, scCtrl}, {0x12, scAlt}}};
+        {{0x10, ShortCutShift}, {0x11, ShortCutCtrl}, {0x12, ShortCutAlt}}};
     for (const auto& [Key, Bit] : ModifierKeys) {
         if (Code == Key && (Value & Bit) == 0) {
             return "this key always arrives with its own modifier held (" +
@@ -127,7 +118,7 @@ std::string NeverFires(TShortCut Value) {
 
 std::string ActionOf(std::string_view Key) {
     for (const std::string_view Action : {MoveUpAction, CloseAction}) {
-        if (platform::SameText(Key, Action)) {
+        if (ProfileNameKey(Key) == ProfileNameKey(Action)) {
             return std::string(Action);
         }
     }
@@ -151,11 +142,11 @@ int TReport::ExitStatus() const {
 }
 
 TTextRow CheckText(std::string_view Text) {
-    TTextRow Row{std::string(Text), Map().ShortCutOfValue(Text), {}, {}};
+    TTextRow Row{std::string(Text), ShortCutOfValue(Text), {}, {}};
     if (Row.ShortCut == 0) {
         Row.Reason = NoKeyReason(Text);
     } else if (Text.find("VK_") != std::string_view::npos) {
-        Row.Canonical = KeyNames[*Map().IndexOf(Text)];
+        Row.Canonical = KeyNames[*KeyNameIndex(Text)];
     } else {
         Row.Canonical = KeyText(Row.ShortCut);
     }
@@ -165,35 +156,17 @@ TTextRow CheckText(std::string_view Text) {
 TReport CheckFile(const std::string& File) {
     TReport Report;
     Report.File = File;
-    std::error_code Error;
-    if (!std::filesystem::exists(File, Error)) {
-        Report.Warnings.push_back({0, "no such file: the program runs without shortcuts"});
-        return Report;
-    }
-    if (!std::filesystem::is_regular_file(File, Error)) {
-        Report.Warnings.push_back({0, "not a regular file: the program reads it as missing"});
-        return Report;
-    }
-    std::ifstream In(File, std::ios::binary);
-    std::string Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-    if (!In && !In.eof()) {
-        Report.Warnings.push_back({0, "the file cannot be read"});
-        return Report;
-    }
-    Report.Readable = true;
-
-    const TProfileText Text(std::move(Bytes));
-    const std::string SectionKey = platform::CaseKey(KeyboardMapSection);
+    const std::string SectionKey = ProfileNameKey(KeyboardMapSection);
     bool InSection = false;
     std::map<std::string, std::size_t> FirstLineOf;
     std::map<std::string, std::size_t> ActionLine;
-    Text.ScanLines([&](const TProfileLine& Line) {
+    const TProfileFileResult Read = ScanProfileFile(File, [&](const TProfileLine& Line) {
         const auto Warn = [&](std::string Message) {
             Report.Warnings.push_back({Line.Number, std::move(Message)});
         };
         switch (Line.Kind) {
         case TProfileLine::TKind::Header:
-            if (platform::CaseKey(Line.Name) != SectionKey) {
+            if (ProfileNameKey(Line.Name) != SectionKey) {
                 InSection = false;
             } else if (Report.SectionFound) {
                 InSection = false;
@@ -219,13 +192,12 @@ TReport CheckFile(const std::string& File) {
         TEntryRow Row;
         Row.Line = Line.Number;
         Row.Key = Line.Name;
-        Row.Value = TProfileText::Unquote(Line.Value).substr(0, ValueLimit);
+        Row.Value = UnquoteProfileValue(Line.Value).substr(0, ValueLimit);
         const TTextRow Meaning = CheckText(Row.Value);
         Row.ShortCut = Meaning.ShortCut;
         Row.Canonical = Meaning.Canonical;
         Row.Action = ActionOf(Row.Key);
-        const auto [First, Inserted] =
-            FirstLineOf.try_emplace(platform::CaseKey(Row.Key), Row.Line);
+        const auto [First, Inserted] = FirstLineOf.try_emplace(ProfileNameKey(Row.Key), Row.Line);
         if (!Inserted) {
             Row.FirstLine = First->second;
             Warn(Quoted(Row.Key) + " again: only line " + std::to_string(Row.FirstLine) +
@@ -240,6 +212,20 @@ TReport CheckFile(const std::string& File) {
         }
         Report.Entries.push_back(std::move(Row));
     });
+    switch (Read.Status) {
+    case TProfileFileStatus::Read:
+        break;
+    case TProfileFileStatus::Missing:
+        Report.Warnings.push_back({0, "no such file: the program runs without shortcuts"});
+        return Report;
+    case TProfileFileStatus::NotRegular:
+        Report.Warnings.push_back({0, "not a regular file: the program reads it as missing"});
+        return Report;
+    case TProfileFileStatus::Unreadable:
+        Report.Warnings.push_back({0, "the file cannot be read"});
+        return Report;
+    }
+    Report.Readable = true;
 
     if (!Report.SectionFound) {
         Report.Warnings.push_back({0, "no [" + std::string(KeyboardMapSection) +

@@ -1,8 +1,8 @@
 // keymap-check: what each entry of keyboard.ini means to keymap-demo, and why a shortcut
 // does not work.
 
-#include "KeyboardActions.h"
-#include "KeymapCheck.h"
+#include "actions/KeyboardActions.h"
+#include "check/KeymapCheck.h"
 
 #include <cstdio>
 #include <string>

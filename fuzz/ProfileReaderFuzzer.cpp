@@ -1,7 +1,7 @@
 // The portable reader over arbitrary file bytes: every section's names are listed and looked
 // up, through buffers of many sizes, and every answer must keep the reader's contract.
 
-#include "keymap/ProfileText.h"
+#include "ProfileText.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -12,14 +12,11 @@ cmake --build --preset fuzz
 mkdir -p build/fuzz/artifacts
 pids=()
 names=()
-for name in profile-reader shortcut key-map; do
-    case $name in
-    profile-reader) target=ProfileReaderFuzzer ;;
-    shortcut) target=ShortCutFuzzer ;;
-    key-map) target=KeyMapFuzzer ;;
-    esac
+# Every target the build made: NAME-fuzzer, with its seeds in fuzz/corpus/NAME.
+for target in build/fuzz/fuzz/*-fuzzer; do
+    name=$(basename "$target" -fuzzer)
     mkdir -p "build/fuzz/corpus/$name"
-    "build/fuzz/fuzz/$target" "build/fuzz/corpus/$name" "fuzz/corpus/$name" \
+    "$target" "build/fuzz/corpus/$name" "fuzz/corpus/$name" \
         -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="build/fuzz/artifacts/$name-" >"build/fuzz/$name.log" 2>&1 &
     pids+=($!)

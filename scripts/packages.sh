@@ -2,7 +2,7 @@
 
 # The packages each use of the tree needs, on Debian 12.
 KEYMAP_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev)
-KEYMAP_TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick
+KEYMAP_TEST_PACKAGES=(libgtest-dev libbenchmark-dev pkgconf xvfb xauth xdotool imagemagick
     fonts-dejavu-core valgrind clang libclang-rt-14-dev)
 KEYMAP_WINDOWS_PACKAGES=(g++-mingw-w64-i686-posix wine wine32:i386)
 

@@ -1,5 +1,5 @@
-#include "KeymapCheck.h"
-#include "TempDir.h"
+#include "check/KeymapCheck.h"
+#include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
 

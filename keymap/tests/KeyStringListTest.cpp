@@ -1,6 +1,6 @@
 #include "keymap/KeyStringList.h"
-#include "TempDir.h"
 #include "keymap/KeyNames.h"
+#include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // What the portable services give where the system offers none.
 
-#include "TempDir.h"
-#include "keymap/IniFile.h"
-#include "keymap/Platform.h"
+#include "IniFile.h"
+#include "Platform.h"
 #include "keymap/ShortCut.h"
+#include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
 

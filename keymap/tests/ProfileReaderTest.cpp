@@ -1,9 +1,9 @@
 // The reader's rules, one small file per rule, read both through the file reader of this
 // platform and through the portable parser, so that both read a file the same way.
 
-#include "TempDir.h"
-#include "keymap/IniFile.h"
-#include "keymap/ProfileText.h"
+#include "IniFile.h"
+#include "ProfileText.h"
+#include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -81,8 +81,8 @@ const std::vector<TReaderCase>& ReaderCases() {
         {"MissingSectionGivesTheDefaultTrimmed", "[S]\nA=1", "T", "A", "dflt", 2048, "dflt  "},
         {"MissingSectionListsTheDefault", "[S]\nA=1", "T", std::nullopt, "dflt"},
         {"EmptySectionListsTheDefault", "[S]\n[T]\nA=1", "S", std::nullopt, "dflt"},
-        {"EmptySectionListsNothingWithoutADefault", "[S]\n[T]\nA=1", "S", std::nullopt, "",
-         2048, ""},
+        {"EmptySectionListsNothingWithoutADefault", "[S]\n[T]\nA=1", "S", std::nullopt, "", 2048,
+         ""},
         {"ValueCutToTheBuffer", "[S]\nA=abcdef", "S", "A", "abc", 4},
         {"ListCutToTheBuffer", "[S]\nA=1\nB=2", "S", std::nullopt, "A\0B"s, 5},
         {"ListThatFits", "[S]\nA=1\nB=2", "S", std::nullopt, "A\0B\0"s, 6},

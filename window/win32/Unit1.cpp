@@ -1,8 +1,8 @@
 #include "Unit1.h"
 
 #include "Application.h"
-#include "FormDescription.h"
-#include "KeyboardActions.h"
+#include "actions/FormDescription.h"
+#include "actions/KeyboardActions.h"
 
 namespace keymap::win32 {
 namespace {
@@ -12,9 +12,9 @@ constexpr int ButtonCloseId = 1;
 constexpr int FeedbackPoints = 14;
 constexpr int FeedbackLeft = 32;
 constexpr int FeedbackTop = 32;
-constexpr COLORREF clBlack = RGB(0, 0, 0);
-constexpr COLORREF clBlue = RGB(0, 0, 255);
-constexpr UINT WM_TAKEFOCUS = WM_APP + 1;
+constexpr COLORREF ColorBlack = RGB(0, 0, 0);
+constexpr COLORREF ColorBlue = RGB(0, 0, 255);
+constexpr UINT WmTakeFocus = WM_APP + 1;
 
 TShiftState ShiftOfKeyMessage(LPARAM LParam) {
     TShiftState Shift;
@@ -70,7 +70,7 @@ LRESULT CALLBACK ButtonProc(HWND Button, UINT Message, WPARAM WParam, LPARAM LPa
         SendMessageA(Button, BM_SETSTATE, FALSE, 0);
         return 0;
     case WM_SETFOCUS:
-        PostMessageA(GetParent(Button), WM_TAKEFOCUS, 0, 0);
+        PostMessageA(GetParent(Button), WmTakeFocus, 0, 0);
         return 0;
     default:
         return CallWindowProcA(Original, Button, Message, WParam, LParam);
@@ -173,10 +173,10 @@ void TForm1::Paint(HDC Canvas) {
     const HGDIOBJ Previous = SelectObject(Canvas, Font);
     SetBkMode(Canvas, TRANSPARENT);
     const UINT Length = static_cast<UINT>(FFeedback.size());
-    SetTextColor(Canvas, clBlack);
+    SetTextColor(Canvas, ColorBlack);
     ExtTextOutA(Canvas, FeedbackLeft + 1, FeedbackTop + 1, 0, nullptr, FFeedback.c_str(), Length,
                 nullptr);
-    SetTextColor(Canvas, clBlue);
+    SetTextColor(Canvas, ColorBlue);
     ExtTextOutA(Canvas, FeedbackLeft, FeedbackTop, 0, nullptr, FFeedback.c_str(), Length, nullptr);
     SelectObject(Canvas, Previous);
     DeleteObject(Font);
@@ -216,7 +216,7 @@ LRESULT TForm1::Dispatch(UINT Message, WPARAM WParam, LPARAM LParam) {
             return 0;
         }
         break;
-    case WM_TAKEFOCUS:
+    case WmTakeFocus:
         SetFocus(FHandle);
         return 0;
     case WM_PAINT: {

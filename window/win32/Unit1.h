@@ -23,8 +23,6 @@ public:
     [[nodiscard]] HWND Handle() const { return FHandle; }
     HWND ButtonClose = nullptr;
 
-    [[nodiscard]] TShortCut MoveUpKey() const { return FMoveUpKey; }
-    [[nodiscard]] TShortCut CloseKey() const { return FCloseKey; }
     // The text the last key press shows; empty before the first.
     [[nodiscard]] const std::string& Feedback() const { return FFeedback; }
 

@@ -1,8 +1,8 @@
 // The Windows form, driven by the key and mouse messages the system sends it.
 
-#include "Application.h"
-#include "KeyboardActions.h"
-#include "Unit1.h"
+#include "actions/KeyboardActions.h"
+#include "window/win32/Application.h"
+#include "window/win32/Unit1.h"
 
 #include <gtest/gtest.h>
 

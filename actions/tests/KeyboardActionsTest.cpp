@@ -1,0 +1,66 @@
+#include "actions/KeyboardActions.h"
+#include "tests/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace keymap {
+namespace {
+
+TEST(RespondToKey, ClosesAndPicksTheFeedback) {
+    struct TCase {
+        const char* Name;
+        TKeyboardActions Actions;
+        TShortCut Pressed;
+        bool Close;
+        std::string_view Feedback;
+    };
+    const TCase Cases[] = {
+        {"move up", {0x26, 0x1B}, 0x26, false, MoveUpFeedback},
+        {"close", {0x26, 0x1B}, 0x1B, true, UnimplementedFeedback},
+        {"other key", {0x26, 0x1B}, 0x28, false, UnimplementedFeedback},
+        {"modifiers must match", {0x26, 0x1B}, 0x2026, false, UnimplementedFeedback},
+        {"one key for both", {0x1B, 0x1B}, 0x1B, true, MoveUpFeedback},
+        {"no shortcut never fires", {0, 0}, 0, false, UnimplementedFeedback},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const TKeyResponse Response = RespondToKey(Case.Actions, Case.Pressed);
+        EXPECT_EQ(Response.Close, Case.Close);
+        EXPECT_EQ(Response.Feedback, Case.Feedback);
+    }
+}
+
+TEST(RespondToKey, KnowsWhatTheSystemTakes) {
+    EXPECT_TRUE(IsFocusNavigation(0x0009));
+    EXPECT_TRUE(IsFocusNavigation(0x2009));
+    EXPECT_FALSE(IsFocusNavigation(0x4009));
+    EXPECT_FALSE(IsFocusNavigation(0x8009));
+    EXPECT_TRUE(IsSystemClose(0x8073));
+    EXPECT_TRUE(IsSystemClose(0xA073));
+    EXPECT_FALSE(IsSystemClose(0xC073));
+    EXPECT_FALSE(IsSystemClose(0x0073));
+}
+
+TEST(LoadKeyboardActions, ResolvesBothActions) {
+    testing::TTempDir Dir;
+    const auto Actions = LoadKeyboardActions(
+        Dir.Write("keyboard.ini", "[KeyboardMap]\nMoveUp=VK_UP\nclose=Ctrl+Tab\n"));
+    EXPECT_EQ(Actions.MoveUp, 0x26);
+    EXPECT_EQ(Actions.Close, 0x4009);
+
+    const auto None = LoadKeyboardActions((Dir.Path() / "missing.ini").string());
+    EXPECT_EQ(None.MoveUp, 0);
+    EXPECT_EQ(None.Close, 0);
+}
+
+TEST(BesideExecutable, NamesAFileInTheProgramsDirectory) {
+    const std::filesystem::path Path = BesideExecutable(KeyboardMapFileName);
+    EXPECT_EQ(Path.filename(), "keyboard.ini");
+    EXPECT_TRUE(Path.is_absolute());
+    EXPECT_TRUE(std::filesystem::is_directory(Path.parent_path()));
+}
+
+} // namespace
+} // namespace keymap

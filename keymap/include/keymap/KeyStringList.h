@@ -1,0 +1,59 @@
+#pragma once
+
+#include "ShortCut.h"
+#include "StringList.h"
+
+#include <stdexcept>
+#include <string_view>
+
+namespace keymap {
+
+// The error the keyboard map raises; what() carries the message for the user.
+class Exception : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What an entry's value means to the key map: when it contains "VK_" (exactly, in capitals) it
+// must be one of KeyNames as a whole, ignoring case, and answers that name's code without
+// modifiers; any other value is shortcut text (ShortCutFromText). 0 when it names no key.
+[[nodiscard]] TShortCut ShortCutOfValue(std::string_view Value);
+
+// Answers which shortcut one section of an INI file gives an action. Its own elements are the
+// virtual-key names (KeyNames), in table order.
+//
+//     TKeyStringList Map;
+//     Map.IniFileAndSectionName("keyboard.ini", "KeyboardMap");
+//     TShortCut Up = Map.ShortCutOf("MoveUp");
+class TKeyStringList : public TStringList {
+public:
+    TKeyStringList();
+    ~TKeyStringList() override;
+
+    // Loads the named section of the named file. A missing file or section is no error: the
+    // map is then loaded and empty. A further call replaces the key names and sets the new
+    // section's values over the earlier ones.
+    void IniFileAndSectionName(std::string_view FileName, std::string_view SectionName);
+
+    // The shortcut the loaded section gives ActionName (matched ignoring case): a value that
+    // contains "VK_" must be a virtual-key name, any other value is shortcut text; 0 when the
+    // entry is missing, empty or names no key. Throws Exception before a section was loaded.
+    [[nodiscard]] TShortCut ShortCutOf(std::string_view ActionName) const;
+
+    [[nodiscard]] bool Loaded() const { return FLoaded; }
+    // The key names of the last section loaded, in file order. The look-ups never consult
+    // them: they answer from SectionValues.
+    [[nodiscard]] const TStringList& SectionKeys() const { return FSectionKeys; }
+    [[nodiscard]] const TStringList& SectionValues() const { return FSectionValues; }
+
+    // The value the loaded section gives ActionName, as the reader returned it; empty for
+    // none. Throws Exception before a section was loaded.
+    [[nodiscard]] std::string_view ValueOf(std::string_view ActionName) const;
+
+private:
+    bool FLoaded = false;
+    TStringList FSectionKeys;
+    TStringList FSectionValues;
+};
+
+} // namespace keymap

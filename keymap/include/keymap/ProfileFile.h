@@ -1,0 +1,61 @@
+#pragma once
+
+// An INI file line by line, as the key map's reader sees it: for tools that report on a file,
+// such as a checker, and must agree with what the key map reads.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <type_traits>
+
+namespace keymap {
+
+// One line of an INI file as the reader sees it.
+struct TProfileLine {
+    enum class TKind { Blank, Comment, Header, Entry, Text };
+    std::size_t Number = 0; // from 1
+    TKind Kind = TKind::Blank;
+    std::string_view Name;  // a header's section name, an entry's key name
+    std::string_view Value; // an entry's value, trimmed, quotes kept; a text line's text
+};
+
+// Whether the reader could read a file. The key map reads anything but Read as a missing file.
+enum class TProfileFileStatus {
+    Read,
+    Missing,    // no such file or folder
+    NotRegular, // a folder, a FIFO, a device...: never read, since it could block or never end
+    Unreadable, // it exists but cannot be opened or read; see the error
+};
+
+struct TProfileFileResult {
+    TProfileFileStatus Status = TProfileFileStatus::Missing;
+    std::error_code Error; // the system's reason, when there is one
+};
+
+// A key that is the same for two section or key names exactly when the reader takes them for
+// the same name (letter case aside).
+[[nodiscard]] std::string ProfileNameKey(std::string_view Name);
+
+// A value as a look-up answers it: a pair of matching quotes around it removed.
+[[nodiscard]] std::string_view UnquoteProfileValue(std::string_view Value);
+
+using TProfileLineVisitor = void (*)(void* Context, const TProfileLine& Line);
+
+// Reads FileName once, by the reader's rules (LF, CR LF and CR end lines; a NUL ends a line's
+// text; a byte-order mark names the encoding), and calls Visit for every line in order. The
+// views of a line are valid during its call only.
+TProfileFileResult ScanProfileFile(const std::string& FileName, TProfileLineVisitor Visit,
+                                   void* Context);
+
+template <class TVisit>
+TProfileFileResult ScanProfileFile(const std::string& FileName, TVisit&& Visit) {
+    return ScanProfileFile(
+        FileName,
+        [](void* Context, const TProfileLine& Line) {
+            (*static_cast<std::remove_reference_t<TVisit>*>(Context))(Line);
+        },
+        &Visit);
+}
+
+} // namespace keymap

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace keymap {
+
+// A reader of one INI file with the contract of the system's profile reader. Opening only
+// records the name; a missing file reads as empty.
+class TIniFile {
+public:
+    explicit TIniFile(std::string FileName);
+    ~TIniFile();
+    TIniFile(const TIniFile&) = delete;
+    TIniFile& operator=(const TIniFile&) = delete;
+
+    // With a Key: copies that entry's value of Section (or Default, less its trailing spaces,
+    // when there is none) into Buffer, cut to Buffer.size() - 1 characters and ended by a NUL,
+    // and returns the characters copied. Without a Key: copies the names of Section's entries,
+    // each ended by a NUL, plus a final NUL; returns their length without the final NUL, or
+    // Buffer.size() - 2 when they do not fit.
+    std::uint32_t ReadProfileString(std::string_view Section, std::optional<std::string_view> Key,
+                                    std::string_view Default, std::span<char> Buffer);
+
+private:
+    struct TImpl;
+    std::string FFileName;
+    std::unique_ptr<TImpl> FImpl;
+};
+
+} // namespace keymap

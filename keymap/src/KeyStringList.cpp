@@ -1,0 +1,97 @@
+#include "keymap/KeyStringList.h"
+
+#include "IniFile.h"
+#include "keymap/KeyNames.h"
+
+#include <vector>
+
+namespace keymap {
+namespace {
+
+constexpr std::string_view NotLoadedMessage =
+    "1st call IniFileAndSectionName with an appropriate ini file name and a section name";
+
+constexpr std::size_t KeyNamesBufferSize = 16384;
+constexpr std::size_t ValueBufferSize = 2048;
+
+// The key names of Section, in file order, as far as they fit the reader's buffer.
+void ReadSectionKeys(TIniFile& Ini, std::string_view Section, TStringList& Keys) {
+    Keys.Clear();
+    std::vector<char> Buffer(KeyNamesBufferSize);
+    const std::uint32_t Length = Ini.ReadProfileString(Section, std::nullopt, "", Buffer);
+    if (Length == 0) {
+        return;
+    }
+    const std::string_view Names(Buffer.data(), std::min<std::size_t>(Length, Buffer.size()));
+    std::size_t Pos = 0;
+    while (Pos < Names.size()) {
+        const std::size_t End = std::min(Names.find('\0', Pos), Names.size());
+        if (End == Pos) {
+            break;
+        }
+        Keys.Add(std::string(Names.substr(Pos, End - Pos)));
+        Pos = End + 1;
+    }
+}
+
+} // namespace
+
+TKeyStringList::TKeyStringList() {
+    for (const std::string_view Name : KeyNames) {
+        Add(std::string(Name));
+    }
+}
+
+TKeyStringList::~TKeyStringList() = default;
+
+void TKeyStringList::IniFileAndSectionName(std::string_view FileName,
+                                           std::string_view SectionName) {
+    FLoaded = false;
+    TIniFile Ini{std::string(FileName)};
+    ReadSectionKeys(Ini, SectionName, FSectionKeys);
+
+    // The names are read a second time, for the values, into a list of their own: the values
+    // are set into FSectionValues without clearing it, so a further load keeps the earlier
+    // section's other lines, while FSectionKeys holds only the new section's names.
+    TStringList Keys;
+    ReadSectionKeys(Ini, SectionName, Keys);
+    std::vector<char> Value(ValueBufferSize);
+    for (const std::string& Key : Keys) {
+        const std::uint32_t Length = Ini.ReadProfileString(SectionName, Key, "", Value);
+        FSectionValues.SetValue(
+            Key, std::string_view(Value.data(), std::min<std::size_t>(Length, Value.size() - 1)));
+    }
+    FLoaded = true;
+}
+
+std::string_view TKeyStringList::ValueOf(std::string_view ActionName) const {
+    if (!FLoaded) {
+        throw Exception(std::string(NotLoadedMessage));
+    }
+    const auto Index = FSectionValues.IndexOfName(ActionName);
+    if (!Index) {
+        return {};
+    }
+    const std::string_view Line = FSectionValues[*Index];
+    return Line.substr(Line.find('=') + 1);
+}
+
+TShortCut TKeyStringList::ShortCutOf(std::string_view ActionName) const {
+    const std::string_view Value = ValueOf(ActionName);
+    if (Value.find("VK_") != std::string_view::npos) {
+        // The map's own elements are the virtual-key names.
+        const auto Index = IndexOf(Value);
+        return Index ? KeyCodes[*Index] : 0;
+    }
+    return ShortCutFromText(Value);
+}
+
+TShortCut ShortCutOfValue(std::string_view Value) {
+    if (Value.find("VK_") != std::string_view::npos) {
+        const auto Index = KeyNameIndex(Value);
+        return Index ? KeyCodes[*Index] : 0;
+    }
+    return ShortCutFromText(Value);
+}
+
+} // namespace keymap

@@ -1,0 +1,36 @@
+#pragma once
+
+// The one way the library opens a file: regular files only, and never an open or a read that
+// could block. One source per platform under platform/.
+
+#include "keymap/ProfileFile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace keymap {
+
+class TRegularFile {
+public:
+    // Opens FileName for reading; Result() tells whether that worked.
+    explicit TRegularFile(const std::string& FileName);
+    ~TRegularFile();
+    TRegularFile(const TRegularFile&) = delete;
+    TRegularFile& operator=(const TRegularFile&) = delete;
+
+    [[nodiscard]] const TProfileFileResult& Result() const { return FResult; }
+
+    // Reads up to Size bytes into Buffer and returns how many; 0 at the end of the file, and
+    // on an error, which Result() then reports.
+    std::size_t Read(char* Buffer, std::size_t Size);
+
+private:
+    TProfileFileResult FResult;
+    std::intptr_t FHandle = -1;
+};
+
+// The bytes of FileName, when it is a regular file that reads; Bytes is empty otherwise.
+TProfileFileResult ReadRegularFile(const std::string& FileName, std::string& Bytes);
+
+} // namespace keymap

@@ -1,0 +1,136 @@
+#include "keymap/ShortCut.h"
+
+#include "Platform.h"
+
+#include <array>
+
+namespace keymap {
+namespace {
+
+constexpr std::string_view ShiftPrefix = "Shift+";
+constexpr std::string_view CtrlPrefix = "Ctrl+";
+constexpr std::string_view AltPrefix = "Alt+";
+constexpr std::string_view CaretPrefix = "^";
+
+struct TFixedKeyText {
+    std::uint8_t Code;
+    std::string_view Text;
+};
+
+constexpr std::array<TFixedKeyText, 15> FixedKeyTexts{{
+    {0x08, "BkSp"},
+    {0x09, "Tab"},
+    {0x0D, "Enter"},
+    {0x1B, "Esc"},
+    {0x20, "Space"},
+    {0x21, "PgUp"},
+    {0x22, "PgDn"},
+    {0x23, "End"},
+    {0x24, "Home"},
+    {0x25, "Left"},
+    {0x26, "Up"},
+    {0x27, "Right"},
+    {0x28, "Down"},
+    {0x2D, "Ins"},
+    {0x2E, "Del"},
+}};
+
+std::string KeyNameOf(std::uint8_t Code) {
+    for (const auto& Fixed : FixedKeyTexts) {
+        if (Fixed.Code == Code) {
+            return std::string(Fixed.Text);
+        }
+    }
+    if (Code >= 0x30 && Code <= 0x39) {
+        return std::string(1, static_cast<char>(Code));
+    }
+    if (Code >= 0x41 && Code <= 0x5A) {
+        return std::string(1, static_cast<char>(Code));
+    }
+    // The numeric pad digits deliberately share the main row's texts, so text never reads
+    // back as a pad code.
+    if (Code >= 0x60 && Code <= 0x69) {
+        return std::string(1, static_cast<char>('0' + (Code - 0x60)));
+    }
+    if (Code >= 0x70 && Code <= 0x87) {
+        std::string Text(1, 'F');
+        Text += std::to_string(Code - 0x6F);
+        return Text;
+    }
+    return platform::SystemKeyName(Code);
+}
+
+// Strips Prefix from the front of Text when Text starts with it, ignoring case.
+bool TakePrefix(std::string_view& Text, std::string_view Prefix) {
+    if (Text.size() < Prefix.size() || !platform::SameText(Text.substr(0, Prefix.size()), Prefix)) {
+        return false;
+    }
+    Text.remove_prefix(Prefix.size());
+    return true;
+}
+
+} // namespace
+
+TShortCut ShortCutFromKey(std::uint16_t Key, TShiftState Shift) {
+    if ((Key & 0xFF00) != 0) {
+        return 0;
+    }
+    TShortCut Result = Key;
+    if (Shift.Contains(TShiftFlag::Shift)) {
+        Result += ShortCutShift;
+    }
+    if (Shift.Contains(TShiftFlag::Ctrl)) {
+        Result += ShortCutCtrl;
+    }
+    if (Shift.Contains(TShiftFlag::Alt)) {
+        Result += ShortCutAlt;
+    }
+    return Result;
+}
+
+std::string KeyText(TShortCut ShortCut) {
+    std::string Name = KeyNameOf(static_cast<std::uint8_t>(ShortCut & 0xFF));
+    if (Name.empty()) {
+        return Name;
+    }
+    std::string Result;
+    if ((ShortCut & ShortCutShift) != 0) {
+        Result += ShiftPrefix;
+    }
+    if ((ShortCut & ShortCutCtrl) != 0) {
+        Result += CtrlPrefix;
+    }
+    if ((ShortCut & ShortCutAlt) != 0) {
+        Result += AltPrefix;
+    }
+    return Result + Name;
+}
+
+TShortCut ShortCutFromText(std::string_view Text) {
+    TShortCut Modifiers = 0;
+    for (;;) {
+        if (TakePrefix(Text, ShiftPrefix)) {
+            Modifiers |= ShortCutShift;
+        } else if (TakePrefix(Text, CaretPrefix) || TakePrefix(Text, CtrlPrefix)) {
+            Modifiers |= ShortCutCtrl;
+        } else if (TakePrefix(Text, AltPrefix)) {
+            Modifiers |= ShortCutAlt;
+        } else {
+            break;
+        }
+    }
+    if (Text.empty()) {
+        return 0;
+    }
+    // Ascending search, so where a system name repeats (left and right Shift, say) the lowest
+    // code answers.
+    for (unsigned Code = 0x08; Code <= 0xFF; ++Code) {
+        const std::string Name = KeyNameOf(static_cast<std::uint8_t>(Code));
+        if (!Name.empty() && platform::SameText(Text, Name)) {
+            return static_cast<TShortCut>(Modifiers | Code);
+        }
+    }
+    return 0;
+}
+
+} // namespace keymap

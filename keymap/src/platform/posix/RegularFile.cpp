@@ -1,0 +1,63 @@
+#include "RegularFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace keymap {
+namespace {
+
+TProfileFileResult Failure(int Error) {
+    const auto Status = (Error == ENOENT || Error == ENOTDIR) ? TProfileFileStatus::Missing
+                                                              : TProfileFileStatus::Unreadable;
+    return {Status, std::error_code(Error, std::generic_category())};
+}
+
+} // namespace
+
+TRegularFile::TRegularFile(const std::string& FileName) {
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; regular files ignore it.
+    const int Fd = ::open(FileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (Fd < 0) {
+        FResult = Failure(errno);
+        return;
+    }
+    struct stat Info {};
+    if (::fstat(Fd, &Info) != 0) {
+        FResult = Failure(errno);
+        ::close(Fd);
+        return;
+    }
+    if (!S_ISREG(Info.st_mode)) {
+        FResult = {TProfileFileStatus::NotRegular, {}};
+        ::close(Fd);
+        return;
+    }
+    FResult = {TProfileFileStatus::Read, {}};
+    FHandle = Fd;
+}
+
+TRegularFile::~TRegularFile() {
+    if (FHandle >= 0) {
+        ::close(static_cast<int>(FHandle));
+    }
+}
+
+std::size_t TRegularFile::Read(char* Buffer, std::size_t Size) {
+    if (FHandle < 0) {
+        return 0;
+    }
+    for (;;) {
+        const ssize_t Got = ::read(static_cast<int>(FHandle), Buffer, Size);
+        if (Got >= 0) {
+            return static_cast<std::size_t>(Got);
+        }
+        if (errno != EINTR) {
+            FResult = Failure(errno);
+            return 0;
+        }
+    }
+}
+
+} // namespace keymap

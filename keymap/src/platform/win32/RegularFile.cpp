@@ -1,0 +1,66 @@
+#include "RegularFile.h"
+
+#include <windows.h>
+
+namespace keymap {
+namespace {
+
+TProfileFileResult Failure(DWORD Error) {
+    const auto Status = (Error == ERROR_FILE_NOT_FOUND || Error == ERROR_PATH_NOT_FOUND)
+                            ? TProfileFileStatus::Missing
+                            : TProfileFileStatus::Unreadable;
+    return {Status, std::error_code(static_cast<int>(Error), std::system_category())};
+}
+
+HANDLE AsHandle(std::intptr_t Handle) {
+    return reinterpret_cast<HANDLE>(Handle);
+}
+
+} // namespace
+
+TRegularFile::TRegularFile(const std::string& FileName) {
+    const DWORD Attributes = GetFileAttributesA(FileName.c_str());
+    if (Attributes == INVALID_FILE_ATTRIBUTES) {
+        FResult = Failure(GetLastError());
+        return;
+    }
+    if ((Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        FResult = {TProfileFileStatus::NotRegular, {}};
+        return;
+    }
+    const HANDLE File = CreateFileA(FileName.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (File == INVALID_HANDLE_VALUE) {
+        FResult = Failure(GetLastError());
+        return;
+    }
+    if (GetFileType(File) != FILE_TYPE_DISK) {
+        FResult = {TProfileFileStatus::NotRegular, {}};
+        CloseHandle(File);
+        return;
+    }
+    FResult = {TProfileFileStatus::Read, {}};
+    FHandle = reinterpret_cast<std::intptr_t>(File);
+}
+
+TRegularFile::~TRegularFile() {
+    if (FHandle != -1) {
+        CloseHandle(AsHandle(FHandle));
+    }
+}
+
+std::size_t TRegularFile::Read(char* Buffer, std::size_t Size) {
+    if (FHandle == -1) {
+        return 0;
+    }
+    DWORD Got = 0;
+    const DWORD Want = Size > MAXDWORD ? MAXDWORD : static_cast<DWORD>(Size);
+    if (!ReadFile(AsHandle(FHandle), Buffer, Want, &Got, nullptr)) {
+        FResult = Failure(GetLastError());
+        return 0;
+    }
+    return Got;
+}
+
+} // namespace keymap

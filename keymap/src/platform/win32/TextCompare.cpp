@@ -1,0 +1,40 @@
+// Case-insensitive comparison under the user's default locale, as the system compares.
+
+#include "Platform.h"
+
+#include <windows.h>
+
+#include <climits>
+
+namespace keymap::platform {
+namespace {
+
+constexpr LCID UserDefaultLocale = 0x400;
+
+int Length(std::string_view Text) {
+    return Text.size() > INT_MAX ? INT_MAX : static_cast<int>(Text.size());
+}
+
+} // namespace
+
+bool SameText(std::string_view A, std::string_view B) {
+    return CompareStringA(UserDefaultLocale, NORM_IGNORECASE, A.data(), Length(A), B.data(),
+                          Length(B)) == CSTR_EQUAL;
+}
+
+std::string CaseKey(std::string_view Text) {
+    if (Text.empty()) {
+        return {};
+    }
+    // The sort key is what CompareStringA compares, so equal keys mean equal texts.
+    const DWORD Flags = LCMAP_SORTKEY | NORM_IGNORECASE;
+    const int Size = LCMapStringA(UserDefaultLocale, Flags, Text.data(), Length(Text), nullptr, 0);
+    if (Size <= 0) {
+        return std::string(Text);
+    }
+    std::string Key(static_cast<std::size_t>(Size), '\0');
+    LCMapStringA(UserDefaultLocale, Flags, Text.data(), Length(Text), Key.data(), Size);
+    return Key;
+}
+
+} // namespace keymap::platform

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "keymap/ShortCut.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+class QPushButton;
+
+namespace Ui {
+class TForm1;
+}
+
+namespace keymap {
+
+// The program's one window. At start-up it resolves the shortcuts of MoveUp and Close from
+// keyboard.ini beside the executable; every key press then shows whether it was MoveUp's,
+// and Close's closes the window.
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* Parent = nullptr);
+    ~TForm1() override;
+
+    QPushButton* ButtonClose = nullptr;
+
+    // The text the last key press shows; empty before the first.
+    [[nodiscard]] const QString& Feedback() const { return FFeedback; }
+
+    // The feedback text's height in pixels: 14 points at the screen's resolution.
+    [[nodiscard]] int FeedbackPixelHeight() const;
+
+    void FormKeyDown(QObject* Sender, std::uint16_t& Key, TShiftState Shift);
+
+protected:
+    void keyPressEvent(QKeyEvent* Event) override;
+    void paintEvent(QPaintEvent* Event) override;
+
+private slots:
+    void ButtonCloseClick();
+
+private:
+    void FormCreate(QObject* Sender);
+
+    std::unique_ptr<Ui::TForm1> FUi;
+    std::string FIniFileName;
+    TShortCut FMoveUpKey = 0;
+    TShortCut FCloseKey = 0;
+    QString FFeedback;
+};
+
+} // namespace keymap

@@ -1,0 +1,462 @@
+#include "actions/KeyboardActions.h"
+#include "window/qt/Application.h"
+#include "window/qt/Unit1.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <QDir>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using keymap::TForm1;
+
+Q_DECLARE_METATYPE(Qt::Key)
+Q_DECLARE_METATYPE(Qt::KeyboardModifiers)
+
+namespace {
+
+const QString MoveUp = QString::fromLatin1(keymap::MoveUpFeedback.data());
+const QString Unimplemented = QString::fromLatin1(keymap::UnimplementedFeedback.data());
+
+QString MapPath() {
+    return QCoreApplication::applicationDirPath() + "/keyboard.ini";
+}
+
+void WriteMap(const QByteArray& Entries) {
+    QFile File(MapPath());
+    QVERIFY(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    File.write("[KeyboardMap]\n" + Entries);
+}
+
+// The feedback's pixels: the area left of and above the button, so its caption is not counted.
+struct TInk {
+    int Blue = 0;
+    int Black = 0;
+    bool Shadowed = false; // some blue pixel has black one pixel right and down
+    QRect BlueBounds;
+};
+
+TInk InkOf(TForm1& Form) {
+    const QImage Image = Form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    TInk Ink;
+    const QRect Area(0, 0, 330, 130);
+    for (int Y = Area.top(); Y <= Area.bottom(); ++Y) {
+        for (int X = Area.left(); X <= Area.right(); ++X) {
+            const QRgb Pixel = Image.pixel(X, Y) & 0xFFFFFF;
+            if (Pixel == 0x0000FF) {
+                ++Ink.Blue;
+                Ink.BlueBounds |= QRect(X, Y, 1, 1);
+                Ink.Shadowed = Ink.Shadowed || (Image.pixel(X + 1, Y + 1) & 0xFFFFFF) == 0;
+            } else if (Pixel == 0) {
+                ++Ink.Black;
+            }
+        }
+    }
+    return Ink;
+}
+
+// A shown, active form, as the program starts it.
+class TShownForm {
+public:
+    TShownForm() {
+        Form.show();
+        Form.activateWindow();
+        (void)QTest::qWaitForWindowActive(&Form);
+    }
+    void Press(Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
+        // Through the window, so the application delivers it as it delivers real keys.
+        QTest::keyClick(Form.windowHandle(), Key, Modifiers);
+    }
+    TForm1 Form;
+};
+
+// The resident memory of this process, in bytes.
+long long ResidentBytes() {
+    std::ifstream Statm("/proc/self/statm");
+    long long Pages = 0;
+    long long Resident = 0;
+    Statm >> Pages >> Resident;
+    return Resident * sysconf(_SC_PAGESIZE);
+}
+
+QByteArray Utf16(const QString& Text, bool BigEndian) {
+    QByteArray Bytes = BigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+    for (const QChar C : Text) {
+        const char High = char(C.unicode() >> 8);
+        const char Low = char(C.unicode() & 0xFF);
+        Bytes += BigEndian ? QByteArray{&High, 1} + QByteArray{&Low, 1}
+                           : QByteArray{&Low, 1} + QByteArray{&High, 1};
+    }
+    return Bytes;
+}
+
+// Makes keyboard.ini one of the odd things a user's directory may hold.
+void MakeOddMap(const QString& Kind, const QByteArray& Content) {
+    const QByteArray Path = QFile::encodeName(MapPath());
+    if (Kind == "file") {
+        QFile File(MapPath());
+        QVERIFY(File.open(QIODevice::WriteOnly));
+        File.write(Content);
+    } else if (Kind == "directory") {
+        QVERIFY(QDir().mkdir(MapPath()));
+    } else if (Kind == "symlink") {
+        QVERIFY(::symlink(Content.constData(), Path.constData()) == 0);
+    } else if (Kind == "fifo") {
+        QVERIFY(::mkfifo(Path.constData(), 0600) == 0);
+    } else if (Kind == "unreadable") {
+        QFile File(MapPath());
+        QVERIFY(File.open(QIODevice::WriteOnly));
+        File.write(Content);
+        File.close();
+        QVERIFY(::chmod(Path.constData(), 0) == 0);
+    }
+}
+
+void RemoveOddMap() {
+    QDir().rmdir(MapPath());
+    ::unlink(QFile::encodeName(MapPath()).constData());
+}
+
+class TThrowing : public QObject {
+protected:
+    bool event(QEvent* Event) override {
+        if (Event->type() == QEvent::User) {
+            throw std::runtime_error("thrown by a handler");
+        }
+        return QObject::event(Event);
+    }
+};
+
+} // namespace
+
+class FormTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { RemoveOddMap(); }
+    void cleanup() { RemoveOddMap(); }
+
+    void KeysFireTheirActions_data();
+    void KeysFireTheirActions();
+    void KeyWithoutACodeNeverCloses();
+    void ClosingEndsTheProgram_data();
+    void ClosingEndsTheProgram();
+    void ButtonNeverTakesTheFocus();
+    void DrawsBlueTextWithABlackShadow();
+    void FeedbackSurvivesTheWindowSystemsRepaint();
+    void QueuedKeysShowOnlyTheLatestText();
+    void HandlerExceptionsAreShownAndTheProgramGoesOn();
+    void FollowsTheFormDescription();
+    void OddFilesLeaveTheProgramUsable_data();
+    void OddFilesLeaveTheProgramUsable();
+    void AHugeFileIsReadInBoundedMemory();
+    void KeyStormKeepsMemoryFlat();
+};
+
+void FormTest::KeysFireTheirActions_data() {
+    QTest::addColumn<QByteArray>("entries");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("feedback");
+    QTest::addColumn<bool>("closes");
+
+    const Qt::KeyboardModifiers None;
+    const QByteArray VkUp = "MoveUp=VK_UP\nClose=Esc\n";
+    const QByteArray CtrlU = "MoveUp=Ctrl+U\nClose=Alt+X\n";
+    QTest::newRow("VK_UP: up") << VkUp << Qt::Key_Up << None << MoveUp << false;
+    QTest::newRow("VK_UP: down") << VkUp << Qt::Key_Down << None << Unimplemented << false;
+    QTest::newRow("VK_UP: shift+up")
+        << VkUp << Qt::Key_Up << Qt::KeyboardModifiers(Qt::ShiftModifier) << Unimplemented << false;
+    QTest::newRow("Esc closes") << VkUp << Qt::Key_Escape << None << Unimplemented << true;
+    QTest::newRow("Ctrl+U: U") << CtrlU << Qt::Key_U << None << Unimplemented << false;
+    QTest::newRow("Ctrl+U: ctrl+U")
+        << CtrlU << Qt::Key_U << Qt::KeyboardModifiers(Qt::ControlModifier) << MoveUp << false;
+    QTest::newRow("Ctrl+U: ctrl+shift+U")
+        << CtrlU << Qt::Key_U << (Qt::ControlModifier | Qt::ShiftModifier) << Unimplemented
+        << false;
+    QTest::newRow("Alt+X closes") << CtrlU << Qt::Key_X << Qt::KeyboardModifiers(Qt::AltModifier)
+                                  << Unimplemented << true;
+    QTest::newRow("ctrl alone") << CtrlU << Qt::Key_Control << None << Unimplemented << false;
+    QTest::newRow("VK_CONTROL never matches ctrl")
+        << QByteArray("MoveUp=VK_CONTROL\n") << Qt::Key_Control << None << Unimplemented << false;
+    QTest::newRow("shift+1") << QByteArray("MoveUp=Shift+1\n") << Qt::Key_Exclam
+                             << Qt::KeyboardModifiers(Qt::ShiftModifier) << MoveUp << false;
+    QTest::newRow("pad 5") << QByteArray("MoveUp=VK_NUMPAD5\n") << Qt::Key_5
+                           << Qt::KeyboardModifiers(Qt::KeypadModifier) << MoveUp << false;
+    QTest::newRow("main row 5 is not pad 5")
+        << QByteArray("MoveUp=VK_NUMPAD5\n") << Qt::Key_5 << None << Unimplemented << false;
+    QTest::newRow("Tab never arrives")
+        << QByteArray("MoveUp=Tab\nClose=Tab\n") << Qt::Key_Tab << None << QString() << false;
+    // The Shift key's own press arrives, the Tab after it does not.
+    QTest::newRow("Shift+Tab never arrives")
+        << QByteArray("MoveUp=Shift+Tab\nClose=Shift+Tab\n") << Qt::Key_Backtab
+        << Qt::KeyboardModifiers(Qt::ShiftModifier) << Unimplemented << false;
+    QTest::newRow("Ctrl+Tab arrives")
+        << QByteArray("Close=Ctrl+Tab\n") << Qt::Key_Tab
+        << Qt::KeyboardModifiers(Qt::ControlModifier) << Unimplemented << true;
+    QTest::newRow("one shortcut for both")
+        << QByteArray("MoveUp=Esc\nClose=Esc\n") << Qt::Key_Escape << None << MoveUp << true;
+    QTest::newRow("no file: Esc") << QByteArray() << Qt::Key_Escape << None << Unimplemented
+                                  << false;
+    QTest::newRow("Alt+F4 closes unmapped")
+        << VkUp << Qt::Key_F4 << Qt::KeyboardModifiers(Qt::AltModifier) << Unimplemented << true;
+}
+
+void FormTest::KeysFireTheirActions() {
+    QFETCH(QByteArray, entries);
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, feedback);
+    QFETCH(bool, closes);
+    if (!entries.isNull()) {
+        WriteMap(entries);
+    }
+    TShownForm Shown;
+    Shown.Press(key, modifiers);
+    QCOMPARE(Shown.Form.Feedback(), feedback);
+    QCOMPARE(!Shown.Form.isVisible(), closes);
+}
+
+void FormTest::KeyWithoutACodeNeverCloses() {
+    TShownForm Shown;
+    QKeyEvent Unknown(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier);
+    QCoreApplication::sendEvent(&Shown.Form, &Unknown);
+    QCOMPARE(Shown.Form.Feedback(), Unimplemented);
+    QVERIFY(Shown.Form.isVisible());
+}
+
+void FormTest::ClosingEndsTheProgram_data() {
+    QTest::addColumn<int>("how");
+    QTest::newRow("Close shortcut") << 0;
+    QTest::newRow("button") << 1;
+    QTest::newRow("Alt+F4") << 2;
+}
+
+void FormTest::ClosingEndsTheProgram() {
+    QFETCH(int, how);
+    WriteMap("Close=Ctrl+Q\n");
+    TShownForm Shown;
+    bool TimedOut = false;
+    QTimer::singleShot(0, &Shown.Form, [&] {
+        if (how == 0) {
+            Shown.Press(Qt::Key_Q, Qt::ControlModifier);
+        } else if (how == 1) {
+            QTest::mouseClick(Shown.Form.ButtonClose, Qt::LeftButton);
+        } else {
+            Shown.Press(Qt::Key_F4, Qt::AltModifier);
+        }
+    });
+    QTimer::singleShot(10000, qApp, [&] {
+        TimedOut = true;
+        QCoreApplication::quit();
+    });
+    // The event loop ends, as the program's own does when its window closes.
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(!TimedOut);
+}
+
+void FormTest::ButtonNeverTakesTheFocus() {
+    WriteMap("MoveUp=Enter\n");
+    TShownForm Shown;
+    QPushButton* Button = Shown.Form.ButtonClose;
+    // Pressed, then released outside it: no click, and the keys must still reach the form.
+    QTest::mousePress(Button, Qt::LeftButton);
+    QTest::mouseRelease(Button, Qt::LeftButton, {}, QPoint(-20, -20));
+    QVERIFY(Shown.Form.isVisible());
+    QVERIFY(!Button->hasFocus());
+    Shown.Press(Qt::Key_Return);
+    QCOMPARE(Shown.Form.Feedback(), MoveUp);
+    QVERIFY(Shown.Form.isVisible());
+    Shown.Press(Qt::Key_Space);
+    QCOMPARE(Shown.Form.Feedback(), Unimplemented);
+    QVERIFY(Shown.Form.isVisible());
+}
+
+void FormTest::DrawsBlueTextWithABlackShadow() {
+    TShownForm Shown;
+    QCOMPARE(InkOf(Shown.Form).Blue, 0);
+    QCOMPARE(InkOf(Shown.Form).Black, 0);
+    Shown.Press(Qt::Key_A);
+    const TInk Ink = InkOf(Shown.Form);
+    QVERIFY(Ink.Blue > 50);
+    QVERIFY(Ink.Black > 10);
+    QVERIFY(Ink.Shadowed);
+    QVERIFY2(Ink.BlueBounds.left() >= 32 && Ink.BlueBounds.top() >= 32,
+             "the text starts at (32, 32)");
+    QVERIFY(Ink.BlueBounds.left() < 40 && Ink.BlueBounds.top() < 50);
+    const int Height = Shown.Form.FeedbackPixelHeight();
+    QVERIFY(Ink.BlueBounds.height() <= Height + 2);
+    QVERIFY(Ink.BlueBounds.height() >= Height / 2);
+}
+
+void FormTest::FeedbackSurvivesTheWindowSystemsRepaint() {
+    WriteMap("MoveUp=Up\n");
+    TShownForm Shown;
+    Shown.Press(Qt::Key_Up);
+    const TInk Before = InkOf(Shown.Form);
+    Shown.Form.repaint();
+    Shown.Form.hide();
+    Shown.Form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Shown.Form));
+    const TInk After = InkOf(Shown.Form);
+    QCOMPARE(After.Blue, Before.Blue);
+    QCOMPARE(After.BlueBounds, Before.BlueBounds);
+}
+
+void FormTest::QueuedKeysShowOnlyTheLatestText() {
+    WriteMap("MoveUp=Up\n");
+    TShownForm Queued;
+    QCoreApplication::postEvent(&Queued.Form,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier));
+    QCoreApplication::postEvent(&Queued.Form,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
+    QCoreApplication::processEvents();
+    QCOMPARE(Queued.Form.Feedback(), Unimplemented);
+
+    TShownForm Single;
+    Single.Press(Qt::Key_Down);
+    QCOMPARE(Queued.Form.grab().toImage(), Single.Form.grab().toImage());
+}
+
+void FormTest::HandlerExceptionsAreShownAndTheProgramGoesOn() {
+    QStringList Shown;
+    keymap::TApplication::ShowException = [&Shown](const QString& Message) { Shown << Message; };
+    TThrowing Receiver;
+    QEvent Event(QEvent::User);
+    QCoreApplication::sendEvent(&Receiver, &Event);
+    QCOMPARE(Shown, QStringList{"thrown by a handler"});
+
+    WriteMap("MoveUp=Up\n");
+    TShownForm Form;
+    Form.Press(Qt::Key_Up);
+    QCOMPARE(Form.Form.Feedback(), MoveUp);
+    keymap::TApplication::ShowException = nullptr;
+}
+
+void FormTest::FollowsTheFormDescription() {
+    TShownForm Shown;
+    QCOMPARE(Shown.Form.windowTitle(), QStringLiteral("Form1"));
+    QCOMPARE(Shown.Form.size(), QSize(429, 224));
+    QCOMPARE(Shown.Form.ButtonClose->geometry(), QRect(336, 136, 75, 25));
+    QCOMPARE(Shown.Form.ButtonClose->text(), QStringLiteral("Close"));
+    QCOMPARE(Shown.Form.ButtonClose->focusPolicy(), Qt::NoFocus);
+}
+
+void FormTest::OddFilesLeaveTheProgramUsable_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("mapped"); // MoveUp=Up and Close=Esc take effect
+
+    const QByteArray Map = "[KeyboardMap]\nMoveUp=Up\nClose=Esc\n";
+    QByteArray Binary(65536, '\0');
+    std::mt19937 Random(7);
+    for (char& Byte : Binary) {
+        Byte = char(Random());
+    }
+    QTest::newRow("missing") << "none" << QByteArray() << false;
+    QTest::newRow("a directory") << "directory" << QByteArray() << false;
+    QTest::newRow("a dangling symlink") << "symlink" << QByteArray("no-such-file.ini") << false;
+    QTest::newRow("a symlink loop") << "symlink" << QByteArray("keyboard.ini") << false;
+    QTest::newRow("a FIFO") << "fifo" << QByteArray() << false;
+    QTest::newRow("a link to /dev/zero") << "symlink" << QByteArray("/dev/zero") << false;
+    QTest::newRow("a link to /dev/urandom") << "symlink" << QByteArray("/dev/urandom") << false;
+    if (::geteuid() != 0) {
+        QTest::newRow("unreadable") << "unreadable" << Map << false;
+    }
+    QTest::newRow("binary data") << "file" << Binary << false;
+    QTest::newRow("binary data, then the map") << "file" << Binary + "\n" + Map << true;
+    QTest::newRow("NUL bytes inside lines")
+        << "file" << QByteArray("[KeyboardMap]\nMoveUp=Up\0junk\nClose=Esc\0=x\n", 41) << true;
+    QTest::newRow("invalid UTF-8")
+        << "file" << QByteArray("[KeyboardMap]\n\xFF\xC3\x28=\xE2\x82\n") + Map.mid(14) << true;
+    QTest::newRow("a 3 MB line") << "file"
+                                 << "[KeyboardMap]\nJunk=" + QByteArray(3 << 20, 'x') + "\n" +
+                                        Map.mid(14)
+                                 << true;
+    QTest::newRow("millions of lines ended by a lone CR")
+        << "file" << QByteArray("x=y\r").repeated(2'000'000) + "[KeyboardMap]\rMoveUp=Up\rClose=Esc"
+        << true;
+    QTest::newRow("UTF-16 LE") << "file" << Utf16(QString::fromLatin1(Map), false) << true;
+    QTest::newRow("UTF-16 BE") << "file" << Utf16(QString::fromLatin1(Map), true) << true;
+}
+
+void FormTest::OddFilesLeaveTheProgramUsable() {
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, mapped);
+    MakeOddMap(kind, content);
+    TShownForm Shown;
+    Shown.Press(Qt::Key_Up);
+    QCOMPARE(Shown.Form.Feedback(), mapped ? MoveUp : Unimplemented);
+    Shown.Press(Qt::Key_Escape);
+    QCOMPARE(Shown.Form.isVisible(), !mapped);
+    if (!mapped) {
+        QTest::mouseClick(Shown.Form.ButtonClose, Qt::LeftButton);
+        QVERIFY(!Shown.Form.isVisible());
+    }
+}
+
+void FormTest::AHugeFileIsReadInBoundedMemory() {
+    constexpr long long Size = 200LL << 20;
+    {
+        std::ofstream Out(QFile::encodeName(MapPath()).toStdString(), std::ios::binary);
+        const std::string Section = "[Other]\n" + std::string(1000, 'x') + "=y\n";
+        for (long long Written = 0; Written < Size; Written += long(Section.size())) {
+            Out << Section;
+        }
+        Out << "[KeyboardMap]\nMoveUp=Up\n";
+    }
+    rusage Before{};
+    getrusage(RUSAGE_SELF, &Before);
+    TShownForm Shown;
+    rusage After{};
+    getrusage(RUSAGE_SELF, &After);
+    Shown.Press(Qt::Key_Up);
+    QCOMPARE(Shown.Form.Feedback(), MoveUp);
+    const long long Grown = (After.ru_maxrss - Before.ru_maxrss) * 1024LL;
+    qInfo("a %lld-byte file: peak memory grew by %lld bytes", Size, Grown);
+    QVERIFY2(Grown < Size * 3 / 2, qPrintable(QString("peak grew by %1 bytes").arg(Grown)));
+}
+
+void FormTest::KeyStormKeepsMemoryFlat() {
+    WriteMap("MoveUp=Up\nClose=Ctrl+Q\n");
+    TShownForm Shown;
+    const long long Presses = qEnvironmentVariableIsSet("KEYMAP_STORM_PRESSES")
+                                  ? qEnvironmentVariable("KEYMAP_STORM_PRESSES").toLongLong()
+                                  : 20000;
+    long long AfterFirstThousand = 0;
+    for (long long I = 0; I < Presses; ++I) {
+        // Alternating a mapped and an unmapped key, as auto-repeat delivers them.
+        QKeyEvent Event(QEvent::KeyPress, I % 2 == 0 ? Qt::Key_Up : Qt::Key_X, Qt::NoModifier,
+                        QString(), /*autorep=*/I % 4 >= 2);
+        QCoreApplication::sendEvent(&Shown.Form, &Event);
+        if (I == 999) {
+            AfterFirstThousand = ResidentBytes();
+        }
+    }
+    QVERIFY(Shown.Form.isVisible());
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer keeps freed memory in quarantine: the storm ran, its memory is "
+          "measured in the plain build");
+#endif
+    const long long Grown = ResidentBytes() - AfterFirstThousand;
+    qInfo("%lld key presses: resident memory grew by %lld bytes after the first thousand", Presses,
+          Grown);
+    QVERIFY2(Grown <= 1 << 20, qPrintable(QString("grew by %1 bytes").arg(Grown)));
+}
+
+int main(int argc, char** argv) {
+    keymap::TApplication Application(argc, argv);
+    FormTest Test;
+    return QTest::qExec(&Test, argc, argv);
+}
+
+#include "FormTest.moc"

@@ -1,0 +1,93 @@
+#include "window/qt/QtKeys.h"
+
+#include <QTest>
+
+using keymap::KeyPressFromQt;
+using keymap::ShortCutFromKey;
+using keymap::TShortCut;
+
+Q_DECLARE_METATYPE(Qt::KeyboardModifiers)
+
+class QtKeysTest : public QObject {
+    Q_OBJECT
+private slots:
+    void MapsQtKeysToVirtualKeys_data();
+    void MapsQtKeysToVirtualKeys();
+};
+
+void QtKeysTest::MapsQtKeysToVirtualKeys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<uint>("scanCode");
+    QTest::addColumn<uint>("expected");
+
+    const Qt::KeyboardModifiers None;
+    const Qt::KeyboardModifiers Pad = Qt::KeypadModifier;
+    const auto Row = [](const char* Name, int Key, Qt::KeyboardModifiers Modifiers, uint Scan,
+                        uint Expected) {
+        QTest::newRow(Name) << Key << Modifiers << Scan << Expected;
+    };
+    Row("letter", Qt::Key_U, None, 0, 0x55);
+    Row("shifted letter", Qt::Key_U, Qt::ShiftModifier, 30, 0x2055);
+    Row("ctrl letter", Qt::Key_U, Qt::ControlModifier, 30, 0x4055);
+    Row("all modifiers", Qt::Key_Delete, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier,
+        0, 0xE02E);
+    Row("layout letter wins over position", Qt::Key_A, None, 24, 0x41);
+    Row("non-Latin letter by position", 0x0423, None, 30, 0x55);
+    Row("digit", Qt::Key_1, None, 10, 0x31);
+    Row("shift+1 by scan code", Qt::Key_Exclam, Qt::ShiftModifier, 10, 0x2031);
+    Row("shift+1 unshifted by US layout", Qt::Key_Exclam, Qt::ShiftModifier, 0, 0x2031);
+    Row("digit row of another layout", Qt::Key_Ampersand, None, 10, 0x31);
+    Row("semicolon", Qt::Key_Semicolon, None, 47, 0xBA);
+    Row("colon", Qt::Key_Colon, Qt::ShiftModifier, 0, 0x20BA);
+    Row("question mark", Qt::Key_Question, Qt::ShiftModifier, 0, 0x20BF);
+    Row("backslash", Qt::Key_Backslash, None, 51, 0xDC);
+    Row("pad digit", Qt::Key_5, Pad, 84, 0x65);
+    Row("pad zero", Qt::Key_0, Pad, 0, 0x60);
+    Row("pad multiply", Qt::Key_Asterisk, Pad, 0, 0x6A);
+    Row("pad add", Qt::Key_Plus, Pad, 0, 0x6B);
+    Row("pad subtract", Qt::Key_Minus, Pad, 0, 0x6D);
+    Row("pad decimal", Qt::Key_Period, Pad, 0, 0x6E);
+    Row("pad divide", Qt::Key_Slash, Pad, 0, 0x6F);
+    Row("pad enter", Qt::Key_Enter, Pad, 0, 0x0D);
+    Row("pad home without num lock", Qt::Key_Home, Pad, 0, 0x24);
+    Row("pad 5 without num lock", Qt::Key_Clear, Pad, 0, 0x0C);
+    Row("F1", Qt::Key_F1, None, 0, 0x70);
+    Row("F24", Qt::Key_F24, None, 0, 0x87);
+    Row("alt F4", Qt::Key_F4, Qt::AltModifier, 0, 0x8073);
+    Row("ctrl alone", Qt::Key_Control, None, 37, 0x4011);
+    Row("ctrl alone, flagged", Qt::Key_Control, Qt::ControlModifier, 37, 0x4011);
+    Row("shift alone", Qt::Key_Shift, None, 50, 0x2010);
+    Row("alt alone", Qt::Key_Alt, None, 64, 0x8012);
+    Row("tab", Qt::Key_Tab, None, 23, 0x09);
+    Row("shift tab", Qt::Key_Backtab, Qt::ShiftModifier, 23, 0x2009);
+    Row("ctrl tab", Qt::Key_Tab, Qt::ControlModifier, 23, 0x4009);
+    Row("escape", Qt::Key_Escape, None, 9, 0x1B);
+    Row("return", Qt::Key_Return, None, 36, 0x0D);
+    Row("space", Qt::Key_Space, None, 65, 0x20);
+    Row("backspace", Qt::Key_Backspace, None, 22, 0x08);
+    Row("page up", Qt::Key_PageUp, None, 0, 0x21);
+    Row("insert", Qt::Key_Insert, None, 0, 0x2D);
+    Row("super", Qt::Key_Super_L, None, 133, 0x5B);
+    Row("menu", Qt::Key_Menu, None, 135, 0x5D);
+    Row("print", Qt::Key_Print, None, 107, 0x2C);
+    Row("pause", Qt::Key_Pause, None, 127, 0x13);
+    Row("ctrl+break", Qt::Key_Pause, Qt::ControlModifier, 127, 0x4003);
+    Row("caps lock", Qt::Key_CapsLock, None, 66, 0x14);
+    Row("num lock", Qt::Key_NumLock, None, 77, 0x90);
+    Row("scroll lock", Qt::Key_ScrollLock, None, 78, 0x91);
+    Row("key without a code", Qt::Key_unknown, None, 0, 0xFF);
+    Row("F25 has no code", Qt::Key_F25, None, 0, 0xFF);
+}
+
+void QtKeysTest::MapsQtKeysToVirtualKeys() {
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(uint, scanCode);
+    QFETCH(uint, expected);
+    const auto Press = KeyPressFromQt(key, modifiers, scanCode);
+    QCOMPARE(uint(ShortCutFromKey(Press.Key, Press.Shift)), expected);
+}
+
+QTEST_GUILESS_MAIN(QtKeysTest)
+#include "QtKeysTest.moc"
