@@ -11,13 +11,22 @@ constexpr TShortCut VkF4 = 0x73;
 
 } // namespace
 
-std::string BesideExecutable(std::string_view FileName) {
-    return ExecutableDirectory() + std::string(FileName);
+std::optional<std::string> BesideExecutable(std::string_view FileName) {
+    auto Folder = ExecutableDirectory();
+    if (Folder) {
+        Folder->append(FileName);
+    }
+    return Folder;
 }
 
-TKeyboardActions LoadKeyboardActions(const std::string& FileName) {
+TKeyboardActions LoadKeyboardActions(const std::optional<std::string>& FileName) {
+    // Without the program's folder there is no map to read: a bare name would be looked up
+    // somewhere else (the current folder, or the system's).
+    if (!FileName) {
+        return {};
+    }
     TKeyStringList Map;
-    Map.IniFileAndSectionName(FileName, KeyboardMapSection);
+    Map.IniFileAndSectionName(*FileName, KeyboardMapSection);
     return {Map.ShortCutOf(MoveUpAction), Map.ShortCutOf(CloseAction)};
 }
 

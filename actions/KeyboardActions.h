@@ -5,6 +5,7 @@
 
 #include "keymap/ShortCut.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,12 +24,13 @@ struct TKeyboardActions {
     TShortCut Close = 0;
 };
 
-// The path of FileName in the directory of the running program.
-[[nodiscard]] std::string BesideExecutable(std::string_view FileName);
+// The path of FileName in the folder of the running program (on Windows, UTF-8); none when
+// the system cannot say where the program lies.
+[[nodiscard]] std::optional<std::string> BesideExecutable(std::string_view FileName);
 
 // Loads the keyboard map section of FileName and resolves both actions; a missing file or
-// entry leaves that action without a shortcut (0).
-[[nodiscard]] TKeyboardActions LoadKeyboardActions(const std::string& FileName);
+// entry, or no file name at all, leaves that action without a shortcut (0).
+[[nodiscard]] TKeyboardActions LoadKeyboardActions(const std::optional<std::string>& FileName);
 
 struct TKeyResponse {
     bool Close = false;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace keymap {
 
-// The directory of the running program's executable, ending in its path separator; empty
-// when the system does not tell.
-[[nodiscard]] std::string ExecutableDirectory();
+// The folder of the running program's executable, as a path that ends in its separator and
+// opens with the system's file calls (on Windows, UTF-8); none when the system cannot say
+// where the program lies.
+[[nodiscard]] std::optional<std::string> ExecutableDirectory();
 
 } // namespace keymap

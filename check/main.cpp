@@ -66,10 +66,12 @@ int main(int argc, char** argv) {
     if (Arguments.size() > 1) {
         return Fail("one FILE at most");
     }
-    const std::string File = Arguments.empty()
-                                 ? keymap::BesideExecutable(keymap::KeyboardMapFileName)
-                                 : Arguments.front();
-    const TReport Report = CheckFile(File);
+    const auto File = Arguments.empty() ? keymap::BesideExecutable(keymap::KeyboardMapFileName)
+                                        : Arguments.front();
+    if (!File) {
+        return Fail("the folder of this program cannot be found: name the FILE");
+    }
+    const TReport Report = CheckFile(*File);
     const std::string Out = AsJson ? FormatJson(Report) : FormatText(Report);
     std::fwrite(Out.data(), 1, Out.size(), stdout);
     return Report.ExitStatus();

@@ -53,10 +53,16 @@ TEST(LoadKeyboardActions, ResolvesBothActions) {
     const auto None = LoadKeyboardActions((Dir.Path() / "missing.ini").string());
     EXPECT_EQ(None.MoveUp, 0);
     EXPECT_EQ(None.Close, 0);
+
+    const auto Nowhere = LoadKeyboardActions(std::nullopt);
+    EXPECT_EQ(Nowhere.MoveUp, 0);
+    EXPECT_EQ(Nowhere.Close, 0);
 }
 
 TEST(BesideExecutable, NamesAFileInTheProgramsDirectory) {
-    const std::filesystem::path Path = BesideExecutable(KeyboardMapFileName);
+    const auto Beside = BesideExecutable(KeyboardMapFileName);
+    ASSERT_TRUE(Beside);
+    const std::filesystem::path Path = std::filesystem::u8path(*Beside);
     EXPECT_EQ(Path.filename(), "keyboard.ini");
     EXPECT_TRUE(Path.is_absolute());
     EXPECT_TRUE(std::filesystem::is_directory(Path.parent_path()));

@@ -1,24 +1,93 @@
 #include "../../ModulePath.h"
 
+#include <fcntl.h>
+#include <sys/auxv.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <vector>
+#include <climits>
 
 namespace keymap {
+namespace {
 
-std::string ExecutableDirectory() {
-    std::vector<char> Path(4096);
+std::string FolderOf(const std::string& Path) {
+    const std::size_t Slash = Path.rfind('/');
+    return Slash == std::string::npos ? std::string() : Path.substr(0, Slash + 1);
+}
+
+// The path /proc/self/exe names, every link resolved; none when the kernel will not name it,
+// as for a path longer than a page.
+std::optional<std::string> ExecutablePath() {
+    std::string Path(PATH_MAX, '\0');
     for (;;) {
         const ssize_t Length = ::readlink("/proc/self/exe", Path.data(), Path.size());
         if (Length < 0) {
-            return {};
+            return std::nullopt;
         }
         if (static_cast<std::size_t>(Length) < Path.size()) {
-            const std::string Full(Path.data(), static_cast<std::size_t>(Length));
-            return Full.substr(0, Full.rfind('/') + 1);
+            Path.resize(static_cast<std::size_t>(Length));
+            return Path;
         }
         Path.resize(Path.size() * 2);
     }
+}
+
+// An open folder that holds the running executable, found from the name it was started by
+// (short enough for the system, though its full path may not be, and relative to the folder
+// it was started from). Links are followed to the executable itself, and the file found must
+// be the one running; -1 when it is not.
+int OpenExecutableFolder() {
+    struct stat Running {};
+    const auto* Started = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
+    if (Started == nullptr || ::stat("/proc/self/exe", &Running) != 0) {
+        return -1;
+    }
+    std::string Name = Started;
+    int Folder = AT_FDCWD;
+    // As many links as the system itself follows.
+    for (int Links = 0; Links < 40; ++Links) {
+        const std::string FolderPart = FolderOf(Name);
+        const std::string Base = Name.substr(FolderPart.size());
+        const int Next = ::openat(Folder, FolderPart.empty() ? "." : FolderPart.c_str(),
+                                  O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (Folder != AT_FDCWD) {
+            ::close(Folder);
+        }
+        if (Next < 0) {
+            return -1;
+        }
+        Folder = Next;
+        char Target[PATH_MAX];
+        const ssize_t Length = ::readlinkat(Folder, Base.c_str(), Target, sizeof Target);
+        if (Length < 0) {
+            struct stat Found {};
+            if (::fstatat(Folder, Base.c_str(), &Found, 0) == 0 && Found.st_dev == Running.st_dev &&
+                Found.st_ino == Running.st_ino) {
+                return Folder;
+            }
+            break;
+        }
+        Name.assign(Target, static_cast<std::size_t>(Length));
+    }
+    if (Folder != AT_FDCWD) {
+        ::close(Folder);
+    }
+    return -1;
+}
+
+} // namespace
+
+std::optional<std::string> ExecutableDirectory() {
+    if (const auto Path = ExecutablePath()) {
+        return FolderOf(*Path);
+    }
+    // The folder stays open for the life of the program: its /proc name is the only short
+    // path to it.
+    const int Folder = OpenExecutableFolder();
+    if (Folder < 0) {
+        return std::nullopt;
+    }
+    return "/proc/self/fd/" + std::to_string(Folder) + "/";
 }
 
 } // namespace keymap

@@ -2,14 +2,53 @@
 
 #include <windows.h>
 
-namespace keymap {
+#include <vector>
 
-std::string ExecutableDirectory() {
-    char Path[MAX_PATH];
-    const DWORD Length = GetModuleFileNameA(nullptr, Path, MAX_PATH);
-    const std::string Full(Path, Length);
+namespace keymap {
+namespace {
+
+// The module's own path in full: the wide call has no MAX_PATH limit and no code page that
+// could turn letters into "?".
+std::optional<std::wstring> ModuleFileName() {
+    std::vector<wchar_t> Path(MAX_PATH);
+    for (;;) {
+        const DWORD Length = GetModuleFileNameW(nullptr, Path.data(), DWORD(Path.size()));
+        if (Length == 0) {
+            return std::nullopt;
+        }
+        // A cut path fills the buffer exactly.
+        if (Length < Path.size()) {
+            return std::wstring(Path.data(), Length);
+        }
+        if (Path.size() >= 32768) {
+            return std::nullopt;
+        }
+        Path.resize(Path.size() * 2);
+    }
+}
+
+std::string Utf8(const std::wstring& Text) {
+    const int Size = WideCharToMultiByte(CP_UTF8, 0, Text.data(), int(Text.size()), nullptr, 0,
+                                         nullptr, nullptr);
+    std::string Out(std::size_t(Size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, Text.data(), int(Text.size()), Out.data(), Size, nullptr,
+                        nullptr);
+    return Out;
+}
+
+} // namespace
+
+std::optional<std::string> ExecutableDirectory() {
+    const auto Full = ModuleFileName();
+    if (!Full) {
+        return std::nullopt;
+    }
     // Cut after the last "\" or ":", so "C:keymap-demo.exe" keeps its drive.
-    return Full.substr(0, Full.find_last_of("\\:") + 1);
+    const std::size_t Cut = Full->find_last_of(L"\\:");
+    if (Cut == std::wstring::npos) {
+        return std::nullopt;
+    }
+    return Utf8(Full->substr(0, Cut + 1));
 }
 
 } // namespace keymap

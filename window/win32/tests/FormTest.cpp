@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <vector>
@@ -104,12 +105,21 @@ TInk InkOf(HWND Form) {
 
 class Win32Form : public ::testing::Test {
 protected:
-    void SetUp() override { std::remove(MapPath().c_str()); }
+    void SetUp() override { RemoveMap(); }
     void TearDown() override {
-        std::remove(MapPath().c_str());
+        RemoveMap();
         (void)QuitPosted();
     }
-    static std::string MapPath() { return BesideExecutable(KeyboardMapFileName); }
+    // The folder may have letters outside the ANSI code page: the path goes as UTF-8, then
+    // wide.
+    static std::filesystem::path MapPath() {
+        const std::string Path = BesideExecutable(KeyboardMapFileName).value();
+        return std::u8string(Path.begin(), Path.end());
+    }
+    static void RemoveMap() {
+        std::error_code Ignored;
+        std::filesystem::remove(MapPath(), Ignored);
+    }
     static void WriteMap(std::string_view Entries) {
         std::ofstream(MapPath(), std::ios::binary) << "[KeyboardMap]\r\n" << Entries;
     }
@@ -149,7 +159,7 @@ TEST_F(Win32Form, KeysFireTheirActions) {
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        std::remove(MapPath().c_str());
+        RemoveMap();
         if (Case.Entries != nullptr) {
             WriteMap(Case.Entries);
         }
@@ -273,7 +283,7 @@ TEST_F(Win32Form, OddFilesLeaveTheProgramUsable) {
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         if (Case.Content.empty()) {
-            CreateDirectoryA(MapPath().c_str(), nullptr);
+            std::filesystem::create_directory(MapPath());
         } else {
             std::ofstream(MapPath(), std::ios::binary) << Case.Content;
         }
@@ -286,8 +296,7 @@ TEST_F(Win32Form, OddFilesLeaveTheProgramUsable) {
             SendKey(Form.Handle(), VK_ESCAPE);
             EXPECT_EQ(QuitPosted(), Case.Mapped);
         }
-        RemoveDirectoryA(MapPath().c_str());
-        std::remove(MapPath().c_str());
+        RemoveMap();
     }
 }
 

@@ -1,10 +1,14 @@
 // The system's profile reader, called for every request; it keeps its own cache of the file.
+// The wide call reads from any folder; its answers are turned back into the ANSI code page and
+// cut to the caller's buffer as the ANSI call cuts them, so the key map sees the same text.
 
 #include "IniFile.h"
+#include "WideText.h"
 
 #include <windows.h>
 
-#include <climits>
+#include <algorithm>
+#include <vector>
 
 namespace keymap {
 
@@ -17,12 +21,48 @@ TIniFile::~TIniFile() = default;
 std::uint32_t TIniFile::ReadProfileString(std::string_view Section,
                                           std::optional<std::string_view> Key,
                                           std::string_view Default, std::span<char> Buffer) {
-    const std::string SectionName(Section);
-    const std::string KeyName = Key ? std::string(*Key) : std::string();
-    const std::string DefaultText(Default);
-    const DWORD Size = Buffer.size() > UINT_MAX ? UINT_MAX : static_cast<DWORD>(Buffer.size());
-    return GetPrivateProfileStringA(SectionName.c_str(), Key ? KeyName.c_str() : nullptr,
-                                    DefaultText.c_str(), Buffer.data(), Size, FFileName.c_str());
+    if (Buffer.empty()) {
+        return 0;
+    }
+    const std::wstring FileName = win32::WideFileName(FFileName);
+    const std::wstring SectionName = win32::WideFromAnsi(Section);
+    const std::wstring KeyName = Key ? win32::WideFromAnsi(*Key) : std::wstring();
+    const std::wstring DefaultText = win32::WideFromAnsi(Default);
+
+    // The whole answer: a cut one is size - 1 characters long for a value, size - 2 for a
+    // list of names, so a shorter answer is complete.
+    const std::size_t CutMark = Key ? 1 : 2;
+    std::vector<wchar_t> Wide(std::max<std::size_t>(Buffer.size(), 256));
+    DWORD Length = 0;
+    for (;;) {
+        Length = GetPrivateProfileStringW(SectionName.c_str(), Key ? KeyName.c_str() : nullptr,
+                                          DefaultText.c_str(), Wide.data(), DWORD(Wide.size()),
+                                          FileName.c_str());
+        if (Length + CutMark < Wide.size() || Wide.size() >= (std::size_t(1) << 24)) {
+            break;
+        }
+        Wide.resize(Wide.size() * 2);
+    }
+    // A list's names keep their NULs through the conversion.
+    const std::string Answer = win32::AnsiFromWide(std::wstring_view(Wide.data(), Length));
+
+    if (Key || Buffer.size() < 2) {
+        const std::size_t Count = std::min(Answer.size(), Buffer.size() - 1);
+        std::copy_n(Answer.data(), Count, Buffer.data());
+        Buffer[Count] = '\0';
+        return static_cast<std::uint32_t>(Count);
+    }
+    if (Answer.size() + 2 <= Buffer.size()) {
+        std::copy_n(Answer.data(), Answer.size(), Buffer.data());
+        Buffer[Answer.size()] = '\0';
+        return static_cast<std::uint32_t>(Answer.size());
+    }
+    // Too long: the first size - 2 characters, then two NULs.
+    const std::size_t Limit = Buffer.size() - 2;
+    std::copy_n(Answer.data(), Limit, Buffer.data());
+    Buffer[Limit] = '\0';
+    Buffer[Limit + 1] = '\0';
+    return static_cast<std::uint32_t>(Limit);
 }
 
 } // namespace keymap

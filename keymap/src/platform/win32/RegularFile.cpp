@@ -1,4 +1,5 @@
 #include "RegularFile.h"
+#include "WideText.h"
 
 #include <windows.h>
 
@@ -19,7 +20,8 @@ HANDLE AsHandle(std::intptr_t Handle) {
 } // namespace
 
 TRegularFile::TRegularFile(const std::string& FileName) {
-    const DWORD Attributes = GetFileAttributesA(FileName.c_str());
+    const std::wstring Wide = win32::WideFileName(FileName);
+    const DWORD Attributes = GetFileAttributesW(Wide.c_str());
     if (Attributes == INVALID_FILE_ATTRIBUTES) {
         FResult = Failure(GetLastError());
         return;
@@ -28,7 +30,7 @@ TRegularFile::TRegularFile(const std::string& FileName) {
         FResult = {TProfileFileStatus::NotRegular, {}};
         return;
     }
-    const HANDLE File = CreateFileA(FileName.c_str(), GENERIC_READ,
+    const HANDLE File = CreateFileW(Wide.c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (File == INVALID_HANDLE_VALUE) {
