@@ -17,12 +17,12 @@ TEST(RespondToKey, ClosesAndPicksTheFeedback) {
         std::string_view Feedback;
     };
     const TCase Cases[] = {
-        {"move up", {0x26, 0x1B}, 0x26, false, MoveUpFeedback},
-        {"close", {0x26, 0x1B}, 0x1B, true, UnimplementedFeedback},
-        {"other key", {0x26, 0x1B}, 0x28, false, UnimplementedFeedback},
-        {"modifiers must match", {0x26, 0x1B}, 0x2026, false, UnimplementedFeedback},
-        {"one key for both", {0x1B, 0x1B}, 0x1B, true, MoveUpFeedback},
-        {"no shortcut never fires", {0, 0}, 0, false, UnimplementedFeedback},
+        {"move up", {0x26, 0x1B}, 0x26, false, "Move Up Key Pressed"},
+        {"close", {0x26, 0x1B}, 0x1B, true, "( unimplemented key )"},
+        {"other key", {0x26, 0x1B}, 0x28, false, "( unimplemented key )"},
+        {"modifiers must match", {0x26, 0x1B}, 0x2026, false, "( unimplemented key )"},
+        {"one key for both", {0x1B, 0x1B}, 0x1B, true, "Move Up Key Pressed"},
+        {"no shortcut never fires", {0, 0}, 0, false, "( unimplemented key )"},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -60,7 +60,7 @@ TEST(LoadKeyboardActions, ResolvesBothActions) {
 }
 
 TEST(BesideExecutable, NamesAFileInTheProgramsDirectory) {
-    const auto Beside = BesideExecutable(KeyboardMapFileName);
+    const auto Beside = BesideExecutable("keyboard.ini");
     ASSERT_TRUE(Beside);
     const std::filesystem::path Path = std::filesystem::u8path(*Beside);
     EXPECT_EQ(Path.filename(), "keyboard.ini");

@@ -15,8 +15,8 @@
 namespace keymap::win32 {
 namespace {
 
-const std::string MoveUp(MoveUpFeedback);
-const std::string Unimplemented(UnimplementedFeedback);
+const std::string MoveUp = "Move Up Key Pressed";
+const std::string Unimplemented = "( unimplemented key )";
 
 // Dispatches every waiting message; true when one of them asked the program to terminate.
 bool QuitPosted() {
@@ -113,7 +113,7 @@ protected:
     // The folder may have letters outside the ANSI code page: the path goes as UTF-8, then
     // wide.
     static std::filesystem::path MapPath() {
-        const std::string Path = BesideExecutable(KeyboardMapFileName).value();
+        const std::string Path = BesideExecutable("keyboard.ini").value();
         return std::u8string(Path.begin(), Path.end());
     }
     static void RemoveMap() {
