@@ -216,7 +216,8 @@ TReport CheckFile(const std::string& File) {
         case TProfileLine::TKind::Entry:
             if (Line.Name.empty()) {
                 if (InSection) {
-                    Warn("no name before \"=\": the reader leaves the line out");
+                    Warn("no name before \"=\": the line is no entry, and the Windows reader may "
+                         "miss the section's other entries too");
                 }
                 return;
             }
@@ -277,9 +278,24 @@ TReport CheckFile(const std::string& File) {
     Report.MoveUp = Loaded.ShortCutOf(MoveUpAction);
     Report.Close = Loaded.ShortCutOf(CloseAction);
     for (const std::string_view Action : {MoveUpAction, CloseAction}) {
-        if (!ActionLine.contains(std::string(Action))) {
+        // The report never shows one answer in its rows and another in its summary unsaid.
+        const TShortCut Answer = Action == MoveUpAction ? Report.MoveUp : Report.Close;
+        const auto Line = ActionLine.find(std::string(Action));
+        if (Line == ActionLine.end()) {
             Report.Warnings.push_back(
-                {0, "no entry for " + std::string(Action) + ": the action has no shortcut"});
+                {0, Answer == 0
+                        ? "no entry for " + std::string(Action) + ": the action has no shortcut"
+                        : "the program's reader gives " + std::string(Action) + " " + Hex(Answer) +
+                              ", though no line of the section names it"});
+            continue;
+        }
+        const auto Row =
+            std::find_if(Report.Entries.begin(), Report.Entries.end(),
+                         [&](const TEntryRow& Row) { return Row.Line == Line->second; });
+        if (Row != Report.Entries.end() && Row->ShortCut != Answer) {
+            Report.Warnings.push_back(
+                {Line->second, "the program's reader gives " + std::string(Action) + " " +
+                                   Hex(Answer) + ", not this line's " + Hex(Row->ShortCut)});
         }
     }
     if (Report.MoveUp != 0 && Report.MoveUp == Report.Close) {

@@ -56,7 +56,6 @@ TEST(KeymapCheck, WarnsWhatWillNotDoWhatItsAuthorMeant) {
         {"Shift+Tab", "MoveUp=Up\nClose=Shift+Tab\n", 3, "focus navigation"},
         {"modifier key's own code", "MoveUp=VK_CONTROL\nClose=Esc\n", 2, "(0x4011)"},
         {"Break without Ctrl", "MoveUp=VK_CANCEL\nClose=Esc\n", 2, "Ctrl held (0x4003)"},
-        {"no name", "MoveUp=Up\n=Esc\nClose=Esc\n", 3, "no name before \"=\""},
         {"shared shortcut", "MoveUp=Esc\nClose=VK_ESCAPE\n", 3, "share Esc"},
         {"action missing", "MoveUp=Up\n", 0, "no entry for Close"},
         {"duplicate name", "MoveUp=Up\nClose=Esc\nmoveup=Down\n", 4, "only line 2 counts"},
@@ -107,11 +106,25 @@ TEST(KeymapCheck, AFileThatCannotBeReadExitsWithTwoAndSaysWhy) {
     }
 }
 
-TEST(KeymapCheck, LeavesOutAnEntryWithoutAName) {
-    const TReport Report = Check("[KeyboardMap]\n=Esc\nMoveUp=Up\nClose=Esc\n");
+// The rows come from the checker's scan, the summary from the program's own reader (the
+// system's on Windows): where the two differ, a warning must say so.
+TEST(KeymapCheck, LeavesOutAnEntryWithoutANameAndSaysWhatTheProgramGets) {
+    const TReport Report = Check("[KeyboardMap]\nMoveUp=Up\n=Esc\nClose=Esc\n");
     ASSERT_EQ(Report.Entries.size(), 2u);
     EXPECT_EQ(Report.Entries[0].Key, "MoveUp");
-    EXPECT_EQ(Report.Close, 0x1B);
+    EXPECT_EQ(Report.Entries[1].Key, "Close");
+    const std::string Said = Warnings(Report);
+    EXPECT_NE(Said.find("3: no name before \"=\""), std::string::npos) << Said;
+    if (Report.MoveUp != 0x26) {
+        EXPECT_NE(Said.find("2: the program's reader gives MoveUp 0x0000, not this line's 0x0026"),
+                  std::string::npos)
+            << Said;
+    }
+    if (Report.Close != 0x1B) {
+        EXPECT_NE(Said.find("4: the program's reader gives Close 0x0000, not this line's 0x001B"),
+                  std::string::npos)
+            << Said;
+    }
 }
 
 TEST(KeymapCheck, ReportsTheEntriesAsTheProgramReadsThem) {
@@ -267,7 +280,7 @@ TEST(KeymapCheckOutput, LongKeysAndValuesAreShortenedAndColumnsCapped) {
     std::string File = "[KeyboardMap]\nMoveUp=Up\nClose=Esc\n" + std::string(100000, 'K') + "=" +
                        std::string(3000, 'V') + "\n";
     for (int I = 0; I < 10000; ++I) {
-        File += "k" + std::to_string(I) + "=Up\n";
+        File.append("k").append(std::to_string(I)).append("=Up\n");
     }
     const TReport Report = Check(File);
     const std::string Text = FormatText(Report);
