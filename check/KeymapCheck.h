@@ -65,7 +65,6 @@ struct TTextRow {
 // The reports as text never pass a control character from the file or the arguments, and
 // shorten long keys and values; as JSON they are strict UTF-8 and carry every value in full,
 // with each byte that is not UTF-8 written as U+FFFD and the field's bytes added in hex.
-
 [[nodiscard]] std::string FormatText(const TReport& Report);
 [[nodiscard]] std::string FormatJson(const TReport& Report);
 [[nodiscard]] std::string FormatText(const std::vector<TTextRow>& Rows);

@@ -42,11 +42,16 @@ void RequireSafe(const std::string& Text, const std::string& Json, std::size_t S
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     using namespace keymap::check;
+    std::string Text;
+    std::string Json;
     {
+        // Removed before anything can abort, so that a fault leaves no file behind.
         const keymap::fuzz::TPrivateFile File(Data, Size);
         const TReport Report = CheckFile(File.Path());
-        RequireSafe(FormatText(Report), FormatJson(Report), Size);
+        Text = FormatText(Report);
+        Json = FormatJson(Report);
     }
+    RequireSafe(Text, Json, Size);
     // The same bytes as arguments, one per line; an argument holds no NUL.
     const std::string_view Bytes(reinterpret_cast<const char*>(Data), Size);
     std::vector<TTextRow> Rows;
