@@ -4,13 +4,126 @@
 
 #include "actions/KeyboardActions.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace keymap::check {
 namespace {
 
+// A table column is never wider than this; longer keys and values are shortened to fit.
+constexpr std::size_t CellLimit = 40;
+
+struct TCodePoint {
+    char32_t Value = 0;
+    std::size_t Length = 0; // 0: the byte at the position begins no UTF-8 character
+};
+
+// The character at the start of Text, by the strict rules: no overlong forms, no surrogates,
+// nothing above U+10FFFF.
+TCodePoint DecodeUtf8(std::string_view Text) {
+    const auto Byte = [&](std::size_t I) { return static_cast<unsigned char>(Text[I]); };
+    const unsigned Lead = Byte(0);
+    if (Lead < 0x80) {
+        return {Lead, 1};
+    }
+    std::size_t Length = 0;
+    unsigned Low = 0x80;
+    unsigned High = 0xBF;
+    if (Lead >= 0xC2 && Lead <= 0xDF) {
+        Length = 2;
+    } else if (Lead >= 0xE0 && Lead <= 0xEF) {
+        Length = 3;
+        Low = Lead == 0xE0 ? 0xA0 : 0x80;
+        High = Lead == 0xED ? 0x9F : 0xBF;
+    } else if (Lead >= 0xF0 && Lead <= 0xF4) {
+        Length = 4;
+        Low = Lead == 0xF0 ? 0x90 : 0x80;
+        High = Lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return {};
+    }
+    if (Text.size() < Length || Byte(1) < Low || Byte(1) > High) {
+        return {};
+    }
+    char32_t Value = Lead & (0x7F >> Length);
+    for (std::size_t I = 1; I < Length; ++I) {
+        if ((Byte(I) & 0xC0) != 0x80) {
+            return {};
+        }
+        Value = (Value << 6) | (Byte(I) & 0x3F);
+    }
+    return {Value, Length};
+}
+
+// Characters that steer a terminal or the order of what it shows rather than being shown.
+bool IsControl(char32_t C) {
+    return C < 0x20 || (C >= 0x7F && C <= 0x9F) || C == 0x061C || C == 0x200E || C == 0x200F ||
+           (C >= 0x2028 && C <= 0x202E) || (C >= 0x2066 && C <= 0x2069);
+}
+
+std::string Escape(const char* Format, unsigned Value) {
+    char Text[16];
+    std::snprintf(Text, sizeof Text, Format, Value);
+    return Text;
+}
+
+// The visible form of one character or stray byte at the start of Text, and how many bytes of
+// Text it stands for.
+std::pair<std::string, std::size_t> VisibleUnit(std::string_view Text) {
+    const TCodePoint C = DecodeUtf8(Text);
+    if (C.Length == 0) {
+        return {Escape("\\x%02x", static_cast<unsigned char>(Text[0])), 1};
+    }
+    if (C.Value == '\\') {
+        return {"\\\\", 1};
+    }
+    if (C.Value < 0x20 || C.Value == 0x7F) {
+        return {Escape("\\x%02x", C.Value), 1};
+    }
+    if (IsControl(C.Value)) {
+        return {Escape("\\u%04x", C.Value), C.Length};
+    }
+    return {std::string(Text.substr(0, C.Length)), C.Length};
+}
+
+// Columns a visible text takes: one per character.
+std::size_t Width(std::string_view Visible) {
+    return static_cast<std::size_t>(
+        std::count_if(Visible.begin(), Visible.end(), [](char C) { return (C & 0xC0) != 0x80; }));
+}
+
+// The visible form of as much of Text as fits in Limit columns, and how many bytes that took.
+std::pair<std::string, std::size_t> VisiblePrefix(std::string_view Text, std::size_t Limit) {
+    std::string Out;
+    std::size_t Used = 0;
+    std::size_t Columns = 0;
+    while (Used < Text.size()) {
+        auto [Unit, Length] = VisibleUnit(Text.substr(Used));
+        const std::size_t UnitColumns = Width(Unit);
+        if (Columns + UnitColumns > Limit) {
+            break;
+        }
+        Out += Unit;
+        Columns += UnitColumns;
+        Used += Length;
+    }
+    return {Out, Used};
+}
+
+// A key or value for a table cell: visible, and when that is wider than a column may be, its
+// beginning with a marker that gives the full length.
+std::string Cell(std::string_view Text) {
+    auto [Whole, Used] = VisiblePrefix(Text, CellLimit);
+    if (Used == Text.size()) {
+        return Whole;
+    }
+    const std::string Marker = "...(" + std::to_string(Text.size()) + " bytes)";
+    return VisiblePrefix(Text, CellLimit - Marker.size()).first + Marker;
+}
+
 std::string OrDash(const std::string& Text) {
-    return Text.empty() ? "-" : Text;
+    return Text.empty() ? "-" : Visible(Text);
 }
 
 std::string Note(const TEntryRow& Row) {
@@ -22,20 +135,22 @@ std::string Note(const TEntryRow& Row) {
     return Note;
 }
 
-// Rows of cells, each column as wide as its widest cell; the last column is not padded.
+// Rows of visible cells, each column as wide as its widest cell up to the limit; the last
+// column is not padded.
 std::string Table(const std::vector<std::vector<std::string>>& Rows,
                   const std::vector<bool>& RightAligned) {
-    std::vector<std::size_t> Width(RightAligned.size(), 0);
+    std::vector<std::size_t> Widths(RightAligned.size(), 0);
     for (const auto& Row : Rows) {
         for (std::size_t I = 0; I < Row.size(); ++I) {
-            Width[I] = std::max(Width[I], Row[I].size());
+            Widths[I] = std::min(std::max(Widths[I], Width(Row[I])), CellLimit);
         }
     }
     std::string Out;
     for (const auto& Row : Rows) {
         std::string Line;
         for (std::size_t I = 0; I < Row.size(); ++I) {
-            const std::string Pad(Width[I] - Row[I].size(), ' ');
+            const std::size_t Columns = Width(Row[I]);
+            const std::string Pad(Widths[I] > Columns ? Widths[I] - Columns : 0, ' ');
             const bool Last = I + 1 == Row.size();
             Line += RightAligned[I] ? Pad + Row[I] : Row[I] + (Last ? "" : Pad);
             if (!Last) {
@@ -52,19 +167,9 @@ std::string Table(const std::vector<std::vector<std::string>>& Rows,
 
 bool ValidUtf8(std::string_view Text) {
     for (std::size_t I = 0; I < Text.size();) {
-        const auto Lead = static_cast<unsigned char>(Text[I]);
-        const std::size_t Length = Lead < 0x80           ? 1
-                                   : (Lead >> 5) == 0x6  ? 2
-                                   : (Lead >> 4) == 0xE  ? 3
-                                   : (Lead >> 3) == 0x1E ? 4
-                                                         : 0;
-        if (Length == 0 || I + Length > Text.size()) {
+        const std::size_t Length = DecodeUtf8(Text.substr(I)).Length;
+        if (Length == 0) {
             return false;
-        }
-        for (std::size_t K = 1; K < Length; ++K) {
-            if ((static_cast<unsigned char>(Text[I + K]) >> 6) != 0x2) {
-                return false;
-            }
         }
         I += Length;
     }
@@ -72,24 +177,41 @@ bool ValidUtf8(std::string_view Text) {
 }
 
 std::string Json(std::string_view Text) {
-    // Bytes that are not UTF-8 are written as the characters of the same number, so that the
-    // output stays valid JSON whatever the file holds.
-    const bool Utf8 = ValidUtf8(Text);
     std::string Out = "\"";
-    for (const char C : Text) {
-        const auto Byte = static_cast<unsigned char>(C);
-        if (C == '"' || C == '\\') {
-            Out += '\\';
-            Out += C;
-        } else if (Byte < 0x20 || (Byte >= 0x80 && !Utf8)) {
-            char Escape[8];
-            std::snprintf(Escape, sizeof Escape, "\\u%04x", Byte);
-            Out += Escape;
-        } else {
-            Out += C;
+    for (std::size_t I = 0; I < Text.size();) {
+        const TCodePoint C = DecodeUtf8(Text.substr(I));
+        if (C.Length == 0) {
+            // The field's bytes in hex say what the byte was.
+            Out += "\\ufffd";
+            ++I;
+            continue;
         }
+        if (C.Value == '"' || C.Value == '\\') {
+            Out += '\\';
+            Out += static_cast<char>(C.Value);
+        } else if (IsControl(C.Value)) {
+            // Valid JSON either way; escaped, the output is also safe to show in a terminal.
+            Out += Escape("\\u%04x", C.Value);
+        } else {
+            Out.append(Text.substr(I, C.Length));
+        }
+        I += C.Length;
     }
     return Out + "\"";
+}
+
+// A field of text from the file or the arguments: the text, and when it is not UTF-8, its
+// bytes as hex in a second field named Name + "Hex".
+std::string JsonField(std::string_view Name, std::string_view Text) {
+    std::string Out = Json(Name) + ": " + Json(Text);
+    if (!ValidUtf8(Text)) {
+        std::string Bytes;
+        for (const char C : Text) {
+            Bytes += Escape("%02x", static_cast<unsigned char>(C));
+        }
+        Out += ", " + Json(std::string(Name) + "Hex") + ": \"" + Bytes + "\"";
+    }
+    return Out;
 }
 
 std::string JsonShortCut(TShortCut Value, const std::string& Canonical) {
@@ -105,14 +227,19 @@ std::string Hex(TShortCut Value) {
     return Text;
 }
 
+std::string Visible(std::string_view Text) {
+    return VisiblePrefix(Text, std::numeric_limits<std::size_t>::max()).first;
+}
+
 std::string FormatText(const TReport& Report) {
-    std::string Out = Report.File + ", section [" + std::string(KeyboardMapSection) + "]\n";
+    std::string Out =
+        Visible(Report.File) + ", section [" + std::string(KeyboardMapSection) + "]\n";
     if (!Report.Entries.empty()) {
         std::vector<std::vector<std::string>> Rows{
             {"line", "key", "value", "shortcut", "text", ""}};
         for (const TEntryRow& Row : Report.Entries) {
-            Rows.push_back({std::to_string(Row.Line), Row.Key, Row.Value, Hex(Row.ShortCut),
-                            OrDash(Row.Canonical), Note(Row)});
+            Rows.push_back({std::to_string(Row.Line), Cell(Row.Key), Cell(Row.Value),
+                            Hex(Row.ShortCut), OrDash(Row.Canonical), Note(Row)});
         }
         Out += '\n';
         Out += Table(Rows, {true, false, false, false, false, false});
@@ -128,14 +255,14 @@ std::string FormatText(const TReport& Report) {
         Out += "\nwarnings:\n";
         for (const TWarning& Warning : Report.Warnings) {
             Out += "  " + (Warning.Line != 0 ? "line " + std::to_string(Warning.Line) + ": " : "") +
-                   Warning.Message + "\n";
+                   Visible(Warning.Message) + "\n";
         }
     }
     return Out;
 }
 
 std::string FormatJson(const TReport& Report) {
-    std::string Out = "{\n  \"file\": " + Json(Report.File) +
+    std::string Out = "{\n  " + JsonField("file", Report.File) +
                       ",\n  \"section\": " + Json(KeyboardMapSection) +
                       ",\n  \"readable\": " + (Report.Readable ? "true" : "false") +
                       ",\n  \"sectionFound\": " + (Report.SectionFound ? "true" : "false") +
@@ -143,7 +270,7 @@ std::string FormatJson(const TReport& Report) {
     for (std::size_t I = 0; I < Report.Entries.size(); ++I) {
         const TEntryRow& Row = Report.Entries[I];
         Out += std::string(I == 0 ? "\n" : ",\n") + "    {\"line\": " + std::to_string(Row.Line) +
-               ", \"key\": " + Json(Row.Key) + ", \"value\": " + Json(Row.Value) + ", " +
+               ", " + JsonField("key", Row.Key) + ", " + JsonField("value", Row.Value) + ", " +
                JsonShortCut(Row.ShortCut, Row.Canonical) + ", \"action\": " + Json(Row.Action) +
                ", \"counts\": " + (Row.FirstLine == 0 ? "true" : "false") + "}";
     }
@@ -165,7 +292,8 @@ std::string FormatJson(const TReport& Report) {
 std::string FormatText(const std::vector<TTextRow>& Rows) {
     std::vector<std::vector<std::string>> Cells{{"text", "shortcut", "canonical", ""}};
     for (const TTextRow& Row : Rows) {
-        Cells.push_back({Row.Text, Hex(Row.ShortCut), OrDash(Row.Canonical), Row.Reason});
+        Cells.push_back(
+            {Cell(Row.Text), Hex(Row.ShortCut), OrDash(Row.Canonical), Visible(Row.Reason)});
     }
     return Table(Cells, {false, false, false, false});
 }
@@ -174,7 +302,7 @@ std::string FormatJson(const std::vector<TTextRow>& Rows) {
     std::string Out = "[";
     for (std::size_t I = 0; I < Rows.size(); ++I) {
         const TTextRow& Row = Rows[I];
-        Out += std::string(I == 0 ? "\n" : ",\n") + "  {\"input\": " + Json(Row.Text) + ", " +
+        Out += std::string(I == 0 ? "\n" : ",\n") + "  {" + JsonField("input", Row.Text) + ", " +
                JsonShortCut(Row.ShortCut, Row.Canonical) + ", \"reason\": " + Json(Row.Reason) +
                "}";
     }

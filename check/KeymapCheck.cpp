@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <map>
 
 namespace keymap::check {
@@ -110,6 +111,10 @@ std::string NeverFires(TShortCut Value) {
         return "left and right modifier codes never arrive: the keys arrive as VK_SHIFT, "
                "VK_CONTROL and VK_MENU";
     }
+    if (Code == 0x03 && (Value & ShortCutCtrl) == 0) {
+        return "Break arrives as this code only with Ctrl held (" +
+               Hex(static_cast<TShortCut>(Value | ShortCutCtrl)) + "), so it never matches";
+    }
     if (Code == 0x01 || Code == 0x02 || Code == 0x04) {
         return "mouse buttons never arrive as key presses";
     }
@@ -125,11 +130,34 @@ std::string ActionOf(std::string_view Key) {
     return {};
 }
 
+// Text from the file in quotes; a long one cut short, with its full length, so that a warning
+// stays one readable line. The entry's row carries it in full.
 std::string Quoted(std::string_view Text) {
-    std::string Out(1, '"');
-    Out.append(Text);
-    Out += '"';
-    return Out;
+    constexpr std::size_t Limit = 60;
+    constexpr std::size_t Kept = 48;
+    if (Text.size() <= Limit) {
+        return "\"" + std::string(Text) + "\"";
+    }
+    // Not inside a UTF-8 character: a cut there would show bytes the file does not hold.
+    std::size_t Cut = Kept;
+    while (Cut > Kept - 3 && (static_cast<unsigned char>(Text[Cut]) & 0xC0) == 0x80) {
+        --Cut;
+    }
+    return "\"" + std::string(Text.substr(0, Cut)) + "...\" (" + std::to_string(Text.size()) +
+           " bytes)";
+}
+
+// The system's reason, worded to follow a colon.
+std::string Reason(const std::error_code& Error) {
+    std::string Text = Error.message();
+    while (!Text.empty() &&
+           (Text.back() == '.' || std::isspace(static_cast<unsigned char>(Text.back())))) {
+        Text.pop_back();
+    }
+    if (!Text.empty()) {
+        Text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(Text[0])));
+    }
+    return Text;
 }
 
 } // namespace
@@ -149,6 +177,10 @@ TTextRow CheckText(std::string_view Text) {
         Row.Canonical = KeyNames[*KeyNameIndex(Text)];
     } else {
         Row.Canonical = KeyText(Row.ShortCut);
+    }
+    if (const std::string Never = Row.ShortCut != 0 ? NeverFires(Row.ShortCut) : std::string();
+        !Never.empty()) {
+        Row.Reason = "it can never fire: " + Never;
     }
     return Row;
 }
@@ -182,6 +214,13 @@ TReport CheckFile(const std::string& File) {
             }
             return;
         case TProfileLine::TKind::Entry:
+            if (Line.Name.empty()) {
+                if (InSection) {
+                    Warn("no name before \"=\": the line is no entry, and the Windows reader may "
+                         "miss the section's other entries too");
+                }
+                return;
+            }
             break;
         default:
             return;
@@ -222,7 +261,8 @@ TReport CheckFile(const std::string& File) {
         Report.Warnings.push_back({0, "not a regular file: the program reads it as missing"});
         return Report;
     case TProfileFileStatus::Unreadable:
-        Report.Warnings.push_back({0, "the file cannot be read"});
+        Report.Warnings.push_back({0, Read.Error ? "the file cannot be read: " + Reason(Read.Error)
+                                                 : "the file cannot be read"});
         return Report;
     }
     Report.Readable = true;
@@ -238,9 +278,24 @@ TReport CheckFile(const std::string& File) {
     Report.MoveUp = Loaded.ShortCutOf(MoveUpAction);
     Report.Close = Loaded.ShortCutOf(CloseAction);
     for (const std::string_view Action : {MoveUpAction, CloseAction}) {
-        if (!ActionLine.contains(std::string(Action))) {
+        // The report never shows one answer in its rows and another in its summary unsaid.
+        const TShortCut Answer = Action == MoveUpAction ? Report.MoveUp : Report.Close;
+        const auto Line = ActionLine.find(std::string(Action));
+        if (Line == ActionLine.end()) {
             Report.Warnings.push_back(
-                {0, "no entry for " + std::string(Action) + ": the action has no shortcut"});
+                {0, Answer == 0
+                        ? "no entry for " + std::string(Action) + ": the action has no shortcut"
+                        : "the program's reader gives " + std::string(Action) + " " + Hex(Answer) +
+                              ", though no line of the section names it"});
+            continue;
+        }
+        const auto Row =
+            std::find_if(Report.Entries.begin(), Report.Entries.end(),
+                         [&](const TEntryRow& Row) { return Row.Line == Line->second; });
+        if (Row != Report.Entries.end() && Row->ShortCut != Answer) {
+            Report.Warnings.push_back(
+                {Line->second, "the program's reader gives " + std::string(Action) + " " +
+                                   Hex(Answer) + ", not this line's " + Hex(Row->ShortCut)});
         }
     }
     if (Report.MoveUp != 0 && Report.MoveUp == Report.Close) {

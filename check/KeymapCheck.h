@@ -48,7 +48,7 @@ struct TTextRow {
     std::string Text;
     TShortCut ShortCut = 0;
     std::string Canonical;
-    std::string Reason; // why the text names no key; empty when it names one
+    std::string Reason; // why the text names no key or never fires; empty when it works
 };
 
 // What one entry value means, without a file.
@@ -57,6 +57,14 @@ struct TTextRow {
 // A shortcut value as four hex digits: 0x4055.
 [[nodiscard]] std::string Hex(TShortCut Value);
 
+// Text as it may reach a terminal: printable UTF-8 as it is; a backslash doubled; C0 controls,
+// DEL and bytes that are not UTF-8 as \xHH of the byte; C1 controls, bidirectional controls and
+// the line and paragraph separators as \uHHHH of the character.
+[[nodiscard]] std::string Visible(std::string_view Text);
+
+// The reports as text never pass a control character from the file or the arguments, and
+// shorten long keys and values; as JSON they are strict UTF-8 and carry every value in full,
+// with each byte that is not UTF-8 written as U+FFFD and the field's bytes added in hex.
 [[nodiscard]] std::string FormatText(const TReport& Report);
 [[nodiscard]] std::string FormatJson(const TReport& Report);
 [[nodiscard]] std::string FormatText(const std::vector<TTextRow>& Rows);

@@ -4,7 +4,12 @@
 #include "actions/KeyboardActions.h"
 #include "check/KeymapCheck.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,67 +17,104 @@
 namespace {
 
 constexpr std::string_view Usage =
-    "usage: keymap-check [--json] [FILE]\n"
-    "       keymap-check [--json] --text TEXT...\n"
+    "usage: keymap-check [--json] [--] [FILE]\n"
+    "       keymap-check [--json] --text [--] TEXT...\n"
     "\n"
     "Reads the [KeyboardMap] section of FILE (default: the keyboard.ini beside this program,\n"
     "where keymap-demo looks) and shows what each entry means and what will not work.\n"
     "With --text, shows what each TEXT would mean as an entry's value.\n"
-    "Exit status: 0 all well, 1 warnings, 2 the file cannot be read or bad usage.\n";
+    "Exit status: 0 all well, 1 warnings (with --text: a TEXT that names no key or never\n"
+    "fires), 2 the file cannot be read, bad usage, or the output cannot be written.\n";
 
-int Fail(std::string_view Message) {
-    std::fprintf(stderr, "keymap-check: %.*s\n%.*s", static_cast<int>(Message.size()),
-                 Message.data(), static_cast<int>(Usage.size()), Usage.data());
-    return 2;
+// One line on standard error; whatever came from the arguments is shown escaped.
+void Complain(std::string_view Message) {
+    std::fprintf(stderr, "keymap-check: %.*s\n", static_cast<int>(Message.size()), Message.data());
+}
+
+struct TOutcome {
+    std::string Out;
+    int Status = 0;
+    std::optional<std::string> UsageError;
+};
+
+TOutcome Run(int argc, char** argv) {
+    using namespace keymap::check;
+    bool AsJson = false;
+    bool Texts = false;
+    bool Options = true;
+    std::vector<std::string> Operands;
+    for (int I = 1; I < argc; ++I) {
+        const std::string_view Argument = argv[I];
+        if (!Options || Argument == "-" || !Argument.starts_with("-")) {
+            Operands.emplace_back(Argument);
+        } else if (Argument == "--") {
+            Options = false;
+        } else if (Argument == "--help" || Argument == "-h") {
+            return {std::string(Usage), 0, {}};
+        } else if (Argument == "--json") {
+            AsJson = true;
+        } else if (Argument == "--text") {
+            if (!Operands.empty()) {
+                // Otherwise the FILE before it would quietly be read as a TEXT.
+                return {{}, 2, "--text comes before the TEXTs, and takes no FILE"};
+            }
+            Texts = true;
+        } else {
+            return {{}, 2, "unknown option " + Visible(Argument)};
+        }
+    }
+    if (Texts) {
+        if (Operands.empty()) {
+            return {{}, 2, "--text needs at least one TEXT"};
+        }
+        std::vector<TTextRow> Rows;
+        bool AllWork = true;
+        for (const std::string& Text : Operands) {
+            Rows.push_back(CheckText(Text));
+            AllWork = AllWork && Rows.back().Reason.empty();
+        }
+        return {AsJson ? FormatJson(Rows) : FormatText(Rows), AllWork ? 0 : 1, {}};
+    }
+    if (Operands.size() > 1) {
+        return {{}, 2, "one FILE at most"};
+    }
+    const auto File =
+        Operands.empty() ? keymap::BesideExecutable(keymap::KeyboardMapFileName) : Operands.front();
+    if (!File) {
+        return {{}, 2, "the folder of this program cannot be found: name the FILE"};
+    }
+    const TReport Report = CheckFile(*File);
+    return {AsJson ? FormatJson(Report) : FormatText(Report), Report.ExitStatus(), {}};
+}
+
+// Writes Out to standard output and makes sure it arrived: a report that was lost is no
+// success.
+bool Write(std::string_view Out) {
+    errno = 0;
+    const bool Written = std::fwrite(Out.data(), 1, Out.size(), stdout) == Out.size();
+    return std::fflush(stdout) == 0 && Written && !std::ferror(stdout);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    bool AsJson = false;
-    bool Texts = false;
-    std::vector<std::string> Arguments;
-    for (int I = 1; I < argc; ++I) {
-        const std::string_view Argument = argv[I];
-        if (!Texts && (Argument == "--help" || Argument == "-h")) {
-            std::fwrite(Usage.data(), 1, Usage.size(), stdout);
-            return 0;
+    try {
+        const TOutcome Outcome = Run(argc, argv);
+        if (Outcome.UsageError) {
+            Complain(*Outcome.UsageError);
+            std::fprintf(stderr, "%.*s", static_cast<int>(Usage.size()), Usage.data());
+            return 2;
         }
-        if (!Texts && Argument == "--json") {
-            AsJson = true;
-        } else if (!Texts && Argument == "--text") {
-            Texts = true;
-        } else if (!Texts && Argument.starts_with("--")) {
-            return Fail("unknown option " + std::string(Argument));
-        } else {
-            Arguments.emplace_back(Argument);
+        if (!Write(Outcome.Out)) {
+            Complain(std::string("cannot write the output: ") +
+                     (errno != 0 ? std::strerror(errno) : "write error"));
+            return 2;
         }
+        return Outcome.Status;
+    } catch (const std::bad_alloc&) {
+        Complain("out of memory");
+    } catch (const std::exception& Error) {
+        Complain(keymap::check::Visible(Error.what()));
     }
-    using namespace keymap::check;
-    if (Texts) {
-        if (Arguments.empty()) {
-            return Fail("--text needs at least one TEXT");
-        }
-        std::vector<TTextRow> Rows;
-        bool AllName = true;
-        for (const std::string& Text : Arguments) {
-            Rows.push_back(CheckText(Text));
-            AllName = AllName && Rows.back().ShortCut != 0;
-        }
-        const std::string Out = AsJson ? FormatJson(Rows) : FormatText(Rows);
-        std::fwrite(Out.data(), 1, Out.size(), stdout);
-        return AllName ? 0 : 1;
-    }
-    if (Arguments.size() > 1) {
-        return Fail("one FILE at most");
-    }
-    const auto File = Arguments.empty() ? keymap::BesideExecutable(keymap::KeyboardMapFileName)
-                                        : Arguments.front();
-    if (!File) {
-        return Fail("the folder of this program cannot be found: name the FILE");
-    }
-    const TReport Report = CheckFile(*File);
-    const std::string Out = AsJson ? FormatJson(Report) : FormatText(Report);
-    std::fwrite(Out.data(), 1, Out.size(), stdout);
-    return Report.ExitStatus();
+    return 2;
 }

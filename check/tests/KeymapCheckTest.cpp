@@ -1,7 +1,11 @@
 #include "check/KeymapCheck.h"
+#include "check/tests/OutputChecks.h"
 #include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
 
 namespace keymap::check {
 namespace {
@@ -51,6 +55,7 @@ TEST(KeymapCheck, WarnsWhatWillNotDoWhatItsAuthorMeant) {
         {"Tab alone", "MoveUp=Up\nClose=Tab\n", 3, "focus navigation"},
         {"Shift+Tab", "MoveUp=Up\nClose=Shift+Tab\n", 3, "focus navigation"},
         {"modifier key's own code", "MoveUp=VK_CONTROL\nClose=Esc\n", 2, "(0x4011)"},
+        {"Break without Ctrl", "MoveUp=VK_CANCEL\nClose=Esc\n", 2, "Ctrl held (0x4003)"},
         {"shared shortcut", "MoveUp=Esc\nClose=VK_ESCAPE\n", 3, "share Esc"},
         {"action missing", "MoveUp=Up\n", 0, "no entry for Close"},
         {"duplicate name", "MoveUp=Up\nClose=Esc\nmoveup=Down\n", 4, "only line 2 counts"},
@@ -72,12 +77,54 @@ TEST(KeymapCheck, WarnsWhatWillNotDoWhatItsAuthorMeant) {
     }
 }
 
-TEST(KeymapCheck, AFileThatCannotBeReadExitsWithTwo) {
+TEST(KeymapCheck, AFileThatCannotBeReadExitsWithTwoAndSaysWhy) {
     testing::TTempDir Dir;
-    const TReport Missing = CheckFile((Dir.Path() / "keyboard.ini").string());
-    EXPECT_FALSE(Missing.Readable);
-    EXPECT_EQ(Missing.ExitStatus(), 2);
-    EXPECT_EQ(CheckFile(Dir.Path().string()).ExitStatus(), 2) << "a directory";
+    const std::filesystem::path Loop = Dir.Path() / "loop.ini";
+    std::error_code NoSymlinks;
+    std::filesystem::create_symlink(Loop, Loop, NoSymlinks);
+    struct TCase {
+        const char* Name;
+        std::string Path;
+        const char* Says;
+    };
+    const TCase Cases[] = {
+        {"missing", (Dir.Path() / "keyboard.ini").string(), "no such file"},
+        {"a folder", Dir.Path().string(), "not a regular file"},
+        {"a link to itself", Loop.string(), "cannot be read: too many levels of symbolic links"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        if (NoSymlinks && Case.Path == Loop.string()) {
+            continue; // the system makes no symbolic links here
+        }
+        const TReport Report = CheckFile(Case.Path);
+        EXPECT_FALSE(Report.Readable);
+        EXPECT_EQ(Report.ExitStatus(), 2);
+        ASSERT_EQ(Report.Warnings.size(), 1u) << Warnings(Report);
+        EXPECT_NE(Report.Warnings[0].Message.find(Case.Says), std::string::npos)
+            << Report.Warnings[0].Message;
+    }
+}
+
+// The rows come from the checker's scan, the summary from the program's own reader (the
+// system's on Windows): where the two differ, a warning must say so.
+TEST(KeymapCheck, LeavesOutAnEntryWithoutANameAndSaysWhatTheProgramGets) {
+    const TReport Report = Check("[KeyboardMap]\nMoveUp=Up\n=Esc\nClose=Esc\n");
+    ASSERT_EQ(Report.Entries.size(), 2u);
+    EXPECT_EQ(Report.Entries[0].Key, "MoveUp");
+    EXPECT_EQ(Report.Entries[1].Key, "Close");
+    const std::string Said = Warnings(Report);
+    EXPECT_NE(Said.find("3: no name before \"=\""), std::string::npos) << Said;
+    if (Report.MoveUp != 0x26) {
+        EXPECT_NE(Said.find("2: the program's reader gives MoveUp 0x0000, not this line's 0x0026"),
+                  std::string::npos)
+            << Said;
+    }
+    if (Report.Close != 0x1B) {
+        EXPECT_NE(Said.find("4: the program's reader gives Close 0x0000, not this line's 0x001B"),
+                  std::string::npos)
+            << Said;
+    }
 }
 
 TEST(KeymapCheck, ReportsTheEntriesAsTheProgramReadsThem) {
@@ -119,9 +166,185 @@ TEST(KeymapCheck, TriesTextWithoutAFile) {
     EXPECT_EQ(Rows[1].Canonical, "VK_F5");
     EXPECT_EQ(Rows[2].ShortCut, 0);
     EXPECT_NE(Rows[2].Reason.find("spaces"), std::string::npos);
+    const TTextRow Tab = CheckText("Tab");
+    EXPECT_EQ(Tab.ShortCut, 0x09);
+    EXPECT_NE(Tab.Reason.find("never fire"), std::string::npos) << Tab.Reason;
     EXPECT_EQ(FormatJson({Rows[1]}),
               "[\n  {\"input\": \"VK_F5\", \"shortcut\": 116, \"hex\": \"0x0074\", \"text\": "
               "\"VK_F5\", \"reason\": \"\"}\n]\n");
+}
+
+// What may reach a terminal: one row per kind of byte that must not, and what it shows as.
+TEST(KeymapCheckOutput, ShowsControlsAndBytesThatAreNotUtf8Escaped) {
+    struct TCase {
+        const char* Name;
+        std::string_view Bytes;
+        const char* Shows;
+    };
+    const TCase Cases[] = {
+        {"printable UTF-8 as it is", "Ctrl+\xc3\x9c \xe6\x97\xa5 \xf0\x9f\x98\x80",
+         "Ctrl+\xc3\x9c \xe6\x97\xa5 \xf0\x9f\x98\x80"},
+        {"a backslash doubled", "a\\b", "a\\\\b"},
+        {"escape, bell, backspace", "\x1b]0;t\x07x\x08", "\\x1b]0;t\\x07x\\x08"},
+        {"tab, newline, carriage return, NUL", std::string_view("\t\n\r\0", 4),
+         "\\x09\\x0a\\x0d\\x00"},
+        {"DEL", "\x7f", "\\x7f"},
+        {"C1 control as a character",
+         "\xc2\x9b"
+         "1m",
+         "\\u009b1m"},
+        {"C1 control as a stray byte",
+         "\x9b"
+         "1m",
+         "\\x9b1m"},
+        {"surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
+        {"overlong NUL", "\xc0\x80", "\\xc0\\x80"},
+        {"overlong three bytes", "\xe0\x80\xaf", "\\xe0\\x80\\xaf"},
+        {"above U+10FFFF", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
+        {"leads F5 to FF", "\xf5\xfe\xff", "\\xf5\\xfe\\xff"},
+        {"cut short at the end", "x\xe2\x82", "x\\xe2\\x82"},
+        {"one bad byte spoils nothing else", "\xc3\xa9\xff\xc3\xa9", "\xc3\xa9\\xff\xc3\xa9"},
+        {"bidirectional override",
+         "a\xe2\x80\xae"
+         "b",
+         "a\\u202eb"},
+        {"line separator",
+         "a\xe2\x80\xa8"
+         "b",
+         "a\\u2028b"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        EXPECT_EQ(Visible(Case.Bytes), Case.Shows);
+    }
+}
+
+// One fixture per hostile file: what the text report shows of it, and what the JSON report
+// writes; both must be safe whole.
+TEST(KeymapCheckOutput, HostileFilesGiveSafeTextAndStrictJson) {
+    struct TCase {
+        const char* Name;
+        std::string_view Entries; // after "[KeyboardMap]\n"
+        const char* Text;
+        const char* Json;
+    };
+    const TCase Cases[] = {
+        {"terminal commands",
+         "MoveUp=\x1b]0;pwned\x07\n\x1b[2Jx=\x9b"
+         "1m\n",
+         "   3  \\x1b[2Jx  \\x9b1m",
+         R"("key": "\u001b[2Jx", "value": "\ufffd1m", "valueHex": "9b316d")"},
+        {"surrogate and overlong", "MoveUp=\xed\xa0\x80\nClose=\xc0\x80\n", "\\xed\\xa0\\x80",
+         R"("value": "\ufffd\ufffd\ufffd", "valueHex": "eda080")"},
+        {"above U+10FFFF and F5", "MoveUp=\xf4\x90\x80\x80\xf5\n", "\\xf4\\x90\\x80\\x80\\xf5",
+         R"("valueHex": "f4908080f5")"},
+        {"one bad byte", "Close=\xc3\xa9\xff\n", "\xc3\xa9\\xff",
+         "\"value\": \"\xc3\xa9\\ufffd\", \"valueHex\": \"c3a9ff\""},
+        {"backspaces that hide text",
+         "MoveUp=Up\x08\x08\x08\x08"
+         "Esc\n",
+         "Up\\x08\\x08\\x08\\x08Esc", R"("value": "Up\u0008\u0008\u0008\u0008Esc")"},
+        {"C1 and DEL as characters", "MoveUp=\xc2\x9b\x7f\n", "\\u009b\\x7f",
+         R"("value": "\u009b\u007f", "shortcut")"},
+        {"quotes and backslashes", "MoveUp=\"a\\\"b\"\n", "a\\\\\"b", R"("value": "a\\\"b")"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TReport Report = Check("[KeyboardMap]\n" + std::string(Case.Entries));
+        Report.File = "keyboard\x1b[2J.ini";
+        const std::string Text = FormatText(Report);
+        EXPECT_EQ(testing::TerminalTextError(Text), "") << Text;
+        EXPECT_NE(Text.find(Case.Text), std::string::npos) << Text;
+        EXPECT_NE(Text.find("keyboard\\x1b[2J.ini, section"), std::string::npos) << Text;
+        const std::string Json = FormatJson(Report);
+        EXPECT_EQ(testing::StrictJsonError(Json), "") << Json;
+        EXPECT_EQ(testing::TerminalTextError(Json), "") << Json;
+        EXPECT_NE(Json.find(Case.Json), std::string::npos) << Json;
+    }
+}
+
+TEST(KeymapCheckOutput, TextArgumentsAreShownAsSafelyAsFiles) {
+    const std::vector<TTextRow> Rows = {CheckText("\x1b[2J"), CheckText("\xed\xa0\x80")};
+    const std::string Text = FormatText(Rows);
+    EXPECT_EQ(testing::TerminalTextError(Text), "") << Text;
+    EXPECT_NE(Text.find("\\x1b[2J"), std::string::npos) << Text;
+    const std::string Json = FormatJson(Rows);
+    EXPECT_EQ(testing::StrictJsonError(Json), "") << Json;
+    EXPECT_NE(Json.find(R"("input": "\ufffd\ufffd\ufffd", "inputHex": "eda080")"),
+              std::string::npos)
+        << Json;
+}
+
+// A 100,000-byte key among 10,000 small entries once padded every row to its width.
+TEST(KeymapCheckOutput, LongKeysAndValuesAreShortenedAndColumnsCapped) {
+    std::string File = "[KeyboardMap]\nMoveUp=Up\nClose=Esc\n" + std::string(100000, 'K') + "=" +
+                       std::string(3000, 'V') + "\n";
+    for (int I = 0; I < 10000; ++I) {
+        File.append("k").append(std::to_string(I)).append("=Up\n");
+    }
+    const TReport Report = Check(File);
+    const std::string Text = FormatText(Report);
+    EXPECT_LT(Text.size(), 10 * File.size());
+    std::size_t Widest = 0;
+    for (std::size_t Begin = 0; Begin < Text.size();) {
+        const std::size_t End = Text.find('\n', Begin);
+        Widest = std::max(Widest, End - Begin);
+        Begin = End + 1;
+    }
+    EXPECT_LE(Widest, 200u);
+    EXPECT_NE(Text.find("   4  KKKKKKKKKKKKKKKKKKKKKKK...(100000 bytes)  "
+                        "VVVVVVVVVVVVVVVVVVVVVVVVV...(2047 bytes)  0x0000"),
+              std::string::npos);
+    EXPECT_NE(Text.find("   5  k0                                        Up"), std::string::npos);
+    EXPECT_NE(Text.find("line 4: \"VVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVV...\" "
+                        "(2047 bytes) names no key"),
+              std::string::npos);
+
+    const std::string Json = FormatJson(Report);
+    EXPECT_LT(Json.size(), 10 * File.size());
+    EXPECT_NE(Json.find("\"key\": \"" + std::string(100000, 'K') + "\""), std::string::npos);
+    EXPECT_NE(Json.find("\"value\": \"" + std::string(2047, 'V') + "\""), std::string::npos);
+}
+
+TEST(KeymapCheckOutput, ShortenedCellsNeverCutACharacter) {
+    const std::string Long = "\xc3\xa9" + std::string(60, '\x1b');
+    const TTextRow Row = CheckText(Long);
+    const std::string Text = FormatText({Row});
+    EXPECT_EQ(testing::TerminalTextError(Text), "") << Text;
+    EXPECT_NE(Text.find("\n\xc3\xa9\\x1b\\x1b\\x1b\\x1b\\x1b\\x1b...(62 bytes)  0x0000"),
+              std::string::npos)
+        << Text;
+    const TReport Report = Check("[KeyboardMap]\nMoveUp=" + std::string(47, 'a') + "\xc3\xa9" +
+                                 std::string(20, 'b') + "\n");
+    EXPECT_NE(Warnings(Report).find("\"" + std::string(47, 'a') + "...\" (69 bytes)"),
+              std::string::npos)
+        << Warnings(Report);
+}
+
+// The checks the tests and the fuzzer rely on must themselves tell good JSON from bad.
+TEST(KeymapCheckOutput, TheStrictJsonCheckRejectsWhatStrictParsersReject) {
+    struct TCase {
+        std::string_view Json;
+        bool Valid;
+    };
+    const TCase Cases[] = {
+        {R"({"a": [1, -2.5e3, true, false, null, "\u00e9\ud83d\ude00\n"]})", true},
+        {"\"\xc3\xa9\xf0\x9f\x98\x80\"", true},
+        {"\"\xed\xa0\x80\"", false},
+        {"\"\xc0\x80\"", false},
+        {"\"\xf4\x90\x80\x80\"", false},
+        {"\"\xff\"", false},
+        {R"("\ud800")", false},
+        {"\"a\tb\"", false},
+        {R"({"a": 1,})", false},
+        {R"([1] 2)", false},
+        {R"("\x41")", false},
+        {"01", false},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Json);
+        EXPECT_EQ(testing::StrictJsonError(Case.Json).empty(), Case.Valid);
+    }
 }
 
 } // namespace

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The real keymap-check against a table of arguments and files: the exit status each gives,
+# and one line on standard error where it fails. Usage: exit-status.sh KEYMAP-CHECK [--sanitized]
+# (a sanitized build reserves more address space than a memory limit allows, so the
+# out-of-memory row is left out).
+set -uo pipefail
+check=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+sanitized=${2:-}
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+cd "$dir"
+
+printf '[KeyboardMap]\nMoveUp=Ctrl+U\nClose=Esc\n' >good.ini
+printf '[KeyboardMap]\nMoveUp=Ctrl + U\nClose=Esc\n' >warn.ini
+cp good.ini ./-good.ini
+mkfifo fifo
+ln -s loop.ini loop.ini
+mkdir folder
+awk 'BEGIN { print "[KeyboardMap]"; for (i = 0; i < 100000; i++) print "k" i "=Up" }' >big.ini
+
+failures=0
+# row EXPECTED OUTPUT ARGUMENTS...: OUTPUT is null, or full for a disk that is full, or
+# small-memory for a limit of 20 MB on the address space. Failing to write or to get memory
+# must be said in one line on standard error.
+row() {
+    local expected=$1 output=$2 status
+    shift 2
+    case $output in
+    null) timeout 20 "$check" "$@" >/dev/null 2>stderr </dev/null ;;
+    full) timeout 20 "$check" "$@" >/dev/full 2>stderr </dev/null ;;
+    small-memory) (ulimit -v 20000 && exec timeout 20 "$check" "$@") >/dev/null 2>stderr </dev/null ;;
+    esac
+    status=$?
+    if [ "$status" != "$expected" ]; then
+        echo "FAIL: keymap-check $* >$output: exit $status, expected $expected"
+        sed 's/^/    /' stderr
+        failures=$((failures + 1))
+    elif [ "$expected" = 2 ] && [ "$output" != null ] &&
+        ! { [ "$(wc -l <stderr)" = 1 ] && grep -q '^keymap-check: ' stderr; }; then
+        echo "FAIL: keymap-check $* >$output: expected one line on stderr, got:"
+        sed 's/^/    /' stderr
+        failures=$((failures + 1))
+    fi
+}
+
+row 0 null good.ini
+row 0 null --json good.ini
+row 1 null warn.ini
+row 2 null missing.ini
+row 2 null fifo
+row 2 null loop.ini
+row 2 null folder
+row 0 null --text Ctrl+U VK_F5
+row 1 null --text Ctrl+U Escape
+row 1 null --text Tab
+row 2 null --text
+row 2 null good.ini --text Ctrl+U
+row 2 null good.ini warn.ini
+row 2 null --frobnicate good.ini
+row 2 null -x good.ini
+row 0 null -- -good.ini
+row 0 null --json -- -good.ini
+row 1 null --text -- --json
+row 0 null --help
+row 2 full good.ini
+row 2 full --json warn.ini
+row 2 full --text Ctrl+U
+row 2 full --help
+if [ "$sanitized" != --sanitized ]; then
+    row 0 small-memory good.ini
+    row 2 small-memory big.ini
+fi
+
+if [ "$failures" != 0 ]; then
+    echo "$failures of the rows failed"
+    exit 1
+fi
+echo "every row gave its exit status"
