@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <utility>
 
 namespace keymap {
@@ -54,6 +56,20 @@ constexpr auto KeypadKeys = std::to_array<TKeyCode>({
     {Qt::Key_Slash, 0x6F},
 });
 
+// The keypad's own X11 key symbols, which both the xcb and the wayland platform give: on
+// Wayland Qt marks no key as a keypad key, and keypad 5 arrives as the digit 5. The keypad's
+// other keys (Enter, the arrows and Home without Num Lock) arrive as those keys already.
+constexpr std::uint32_t KeypadSymbol0 = 0xFFB0;
+constexpr std::uint32_t KeypadSymbol9 = 0xFFB9;
+constexpr auto KeypadSymbols = std::to_array<std::pair<std::uint32_t, std::uint16_t>>({
+    {0xFFAA, 0x6A}, // KP_Multiply
+    {0xFFAB, 0x6B}, // KP_Add
+    {0xFFAC, 0x6E}, // KP_Separator: the decimal key of layouts with a decimal comma
+    {0xFFAD, 0x6D}, // KP_Subtract
+    {0xFFAE, 0x6E}, // KP_Decimal
+    {0xFFAF, 0x6F}, // KP_Divide
+});
+
 // X11 key codes of the digit row and the punctuation keys, which go by position.
 constexpr auto PhysicalKeys = std::to_array<TKeyCode>({
     {10, '1'},  {11, '2'},  {12, '3'},  {13, '4'},  {14, '5'},  {15, '6'},  {16, '7'},  {17, '8'},
@@ -79,8 +95,9 @@ constexpr auto UsCharacters = std::to_array<TKeyCode>({
     {'|', 0xDC}, {',', 0xBC}, {'<', 0xBC},  {'.', 0xBE}, {'>', 0xBE}, {'/', 0xBF}, {'?', 0xBF},
 });
 
-template <std::size_t N>
-std::optional<std::uint16_t> Find(const std::array<TKeyCode, N>& Table, long long Key) {
+template <typename TFrom, std::size_t N>
+std::optional<std::uint16_t> Find(const std::array<std::pair<TFrom, std::uint16_t>, N>& Table,
+                                  long long Key) {
     for (const auto& [From, To] : Table) {
         if (From == Key) {
             return To;
@@ -89,7 +106,14 @@ std::optional<std::uint16_t> Find(const std::array<TKeyCode, N>& Table, long lon
     return std::nullopt;
 }
 
-std::uint16_t VirtualKey(int Key, Qt::KeyboardModifiers Modifiers, quint32 ScanCode) {
+std::uint16_t VirtualKey(int Key, Qt::KeyboardModifiers Modifiers, quint32 ScanCode,
+                         quint32 KeySymbol) {
+    if (KeySymbol >= KeypadSymbol0 && KeySymbol <= KeypadSymbol9) {
+        return static_cast<std::uint16_t>(0x60 + (KeySymbol - KeypadSymbol0));
+    }
+    if (const auto Code = Find(KeypadSymbols, KeySymbol)) {
+        return *Code;
+    }
     if (Modifiers.testFlag(Qt::KeypadModifier)) {
         if (Key >= Qt::Key_0 && Key <= Qt::Key_9) {
             return static_cast<std::uint16_t>(0x60 + (Key - Qt::Key_0));
@@ -108,7 +132,9 @@ std::uint16_t VirtualKey(int Key, Qt::KeyboardModifiers Modifiers, quint32 ScanC
     if (Key >= Qt::Key_F1 && Key <= Qt::Key_F24) {
         return static_cast<std::uint16_t>(0x70 + (Key - Qt::Key_F1));
     }
-    if (Key >= Qt::Key_A && Key <= Qt::Key_Z) {
+    // A key whose symbol is a letter or a digit is that letter's or that digit's key, whatever
+    // its code: a virtual keyboard makes its codes up.
+    if ((Key >= Qt::Key_A && Key <= Qt::Key_Z) || (Key >= Qt::Key_0 && Key <= Qt::Key_9)) {
         return static_cast<std::uint16_t>(Key);
     }
     if (ScanCode != 0) {
@@ -129,8 +155,9 @@ std::uint16_t VirtualKey(int Key, Qt::KeyboardModifiers Modifiers, quint32 ScanC
 
 } // namespace
 
-TKeyPress KeyPressFromQt(int Key, Qt::KeyboardModifiers Modifiers, quint32 ScanCode) {
-    TKeyPress Press{VirtualKey(Key, Modifiers, ScanCode), {}};
+TKeyPress KeyPressFromQt(int Key, Qt::KeyboardModifiers Modifiers, quint32 ScanCode,
+                         quint32 KeySymbol) {
+    TKeyPress Press{VirtualKey(Key, Modifiers, ScanCode, KeySymbol), {}};
     if (Modifiers.testFlag(Qt::ShiftModifier) || Key == Qt::Key_Shift) {
         Press.Shift |= TShiftFlag::Shift;
     }
@@ -149,7 +176,9 @@ TKeyPress KeyPressFromQt(const QKeyEvent& Event) {
         const QString Platform = QGuiApplication::platformName();
         return Platform == QLatin1String("xcb") || Platform == QLatin1String("wayland");
     }();
-    return KeyPressFromQt(Event.key(), Event.modifiers(), X11Codes ? Event.nativeScanCode() : 0);
+    return X11Codes ? KeyPressFromQt(Event.key(), Event.modifiers(), Event.nativeScanCode(),
+                                     Event.nativeVirtualKey())
+                    : KeyPressFromQt(Event.key(), Event.modifiers(), 0, 0);
 }
 
 } // namespace keymap

@@ -19,13 +19,17 @@ struct TKeyPress {
     TShiftState Shift;
 };
 
-// Maps a Qt key to its virtual-key code and modifier state. Letters go by the letter the
-// layout gives them; the digit row and punctuation by the physical key (ScanCode, an X11
-// key code, or 0 when unknown, in which case the character is unshifted by the US layout),
-// so that Shift+1 is the key 1 with Shift. A modifier key carries its own modifier.
-[[nodiscard]] TKeyPress KeyPressFromQt(int Key, Qt::KeyboardModifiers Modifiers, quint32 ScanCode);
+// Maps a Qt key to its virtual-key code and modifier state. A keypad key goes by its X11 key
+// symbol (KeySymbol, 0 when unknown) or else Qt's keypad flag. Letters and digits go by the
+// symbol the layout gives them; other characters by the physical key (ScanCode, an X11 key
+// code, or 0 when unknown, in which case the character is unshifted by the US layout), so
+// that Shift+1 is the key 1 with Shift and the key of "&" on a French layout is 1. A modifier
+// key carries its own modifier.
+[[nodiscard]] TKeyPress KeyPressFromQt(int Key, Qt::KeyboardModifiers Modifiers, quint32 ScanCode,
+                                       quint32 KeySymbol);
 
-// The same for a key event, trusting its scan code only where the platform gives X11 codes.
+// The same for a key event, trusting its scan code and key symbol only where the platform
+// gives X11 ones.
 [[nodiscard]] TKeyPress KeyPressFromQt(const QKeyEvent& Event);
 
 } // namespace keymap

@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "Application.h"
+#include "FormAccessible.h"
 #include "QtKeys.h"
 #include "actions/FormDescription.h"
 #include "actions/KeyboardActions.h"
@@ -8,6 +9,7 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QWindow>
 
 namespace keymap {
 namespace {
@@ -18,9 +20,12 @@ constexpr int FeedbackPoints = 14;
 } // namespace
 
 TForm1::TForm1(QWidget* Parent) : QWidget(Parent), FUi(std::make_unique<Ui::TForm1>()) {
+    InstallFormAccessibility();
     FUi->setupUi(this);
+    FFeedbackText = new TFeedbackText(this);
     ButtonClose = FUi->ButtonClose;
-    // uic gives a top-level form only its size; the position comes from the description.
+    // uic gives a top-level form only its size, which is the outer size: without a window
+    // manager, the client's. The position places the frame (see FitFrame).
     move(Form1Description.Form.Left, Form1Description.Form.Top);
     setBackgroundRole(QPalette::Button);
     connect(ButtonClose, &QPushButton::clicked, this, &TForm1::ButtonCloseClick);
@@ -44,13 +49,33 @@ int TForm1::FeedbackPixelHeight() const {
     return qRound(FeedbackPoints * logicalDpiY() / 72.0);
 }
 
+QFont TForm1::FeedbackFont() const {
+    QFont Font = font();
+    Font.setPixelSize(FeedbackPixelHeight());
+    // Plain pixels in the two colours, as the system draws its bitmap fonts.
+    Font.setStyleStrategy(QFont::NoAntialias);
+    return Font;
+}
+
+QRect TForm1::FeedbackRect() const {
+    const QFontMetrics Metrics(FeedbackFont());
+    // One pixel more each way for the shadow.
+    return FFeedback.isEmpty()
+               ? QRect()
+               : QRect(FeedbackOrigin,
+                       QSize(Metrics.horizontalAdvance(FFeedback) + 1, Metrics.height() + 1));
+}
+
 void TForm1::FormKeyDown(QObject* /*Sender*/, std::uint16_t& Key, TShiftState Shift) {
     const TKeyResponse Response =
         RespondToKey({FMoveUpKey, FCloseKey}, ShortCutFromKey(Key, Shift));
+    const QString Old = FFeedback;
     FFeedback = QString::fromLatin1(Response.Feedback.data(), qsizetype(Response.Feedback.size()));
     // Paint now, without running the event loop, so a queued key cannot run this handler
     // again before this one's text is shown.
     repaint();
+    // The text is only painted: screen readers learn it from its accessible.
+    FFeedbackText->Announce(Old, FFeedback);
     // Closing hides a Qt window at once, so the text is drawn first; the program then ends
     // when the event loop next runs.
     if (Response.Close) {
@@ -80,17 +105,53 @@ void TForm1::paintEvent(QPaintEvent* /*Event*/) {
         return;
     }
     QPainter Canvas(this);
-    QFont Font = font();
-    Font.setPixelSize(FeedbackPixelHeight());
-    // Plain pixels in the two colours, as the system draws its bitmap fonts.
-    Font.setStyleStrategy(QFont::NoAntialias);
-    Canvas.setFont(Font);
+    Canvas.setFont(FeedbackFont());
     const QRect Area(FeedbackOrigin, QSize(width(), height()));
     Canvas.setPen(Qt::black);
     Canvas.drawText(Area.translated(1, 1), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                     FFeedback);
     Canvas.setPen(QColor(0, 0, 255));
     Canvas.drawText(Area, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, FFeedback);
+}
+
+void TForm1::showEvent(QShowEvent* Event) {
+    // The frame's size is known only once the window manager has framed the window; the
+    // window tells of it by its own events, not the widget's.
+    if (windowHandle() != nullptr && !FFrameFitted) {
+        windowHandle()->removeEventFilter(this);
+        windowHandle()->installEventFilter(this);
+    }
+    QWidget::showEvent(Event);
+}
+
+bool TForm1::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == windowHandle()) {
+        switch (Event->type()) {
+        case QEvent::Expose:
+        case QEvent::Move:
+        case QEvent::Resize:
+            FitFrame();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(Watched, Event);
+}
+
+// The description's size and position are the outer window's, frame included. Qt sizes the
+// client and places the frame: once a window manager has framed the window, the client gives
+// up the frame's size. Without a window manager there is no frame and nothing changes.
+void TForm1::FitFrame() {
+    const QMargins Frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+    if (FFrameFitted || Frame.isNull()) {
+        return;
+    }
+    FFrameFitted = true;
+    windowHandle()->removeEventFilter(this);
+    const TControlDescription& Outer = Form1Description.Form;
+    resize(Outer.Width - Frame.left() - Frame.right(), Outer.Height - Frame.top() - Frame.bottom());
+    move(Outer.Left, Outer.Top);
 }
 
 void TForm1::ButtonCloseClick() {

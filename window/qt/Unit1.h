@@ -9,12 +9,15 @@
 #include <string>
 
 class QPushButton;
+class QFont;
 
 namespace Ui {
 class TForm1;
 }
 
 namespace keymap {
+
+class TFeedbackText;
 
 // The program's one window. At start-up it resolves the shortcuts of MoveUp and Close from
 // keyboard.ini beside the executable; every key press then shows whether it was MoveUp's,
@@ -33,23 +36,33 @@ public:
     // The feedback text's height in pixels: 14 points at the screen's resolution.
     [[nodiscard]] int FeedbackPixelHeight() const;
 
+    // Where the feedback text is drawn, in client pixels; empty before the first key press.
+    [[nodiscard]] QRect FeedbackRect() const;
+
     void FormKeyDown(QObject* Sender, std::uint16_t& Key, TShiftState Shift);
+
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 protected:
     void keyPressEvent(QKeyEvent* Event) override;
     void paintEvent(QPaintEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
 
 private slots:
     void ButtonCloseClick();
 
 private:
     void FormCreate(QObject* Sender);
+    [[nodiscard]] QFont FeedbackFont() const;
+    void FitFrame();
 
     std::unique_ptr<Ui::TForm1> FUi;
     std::string FIniFileName;
     TShortCut FMoveUpKey = 0;
     TShortCut FCloseKey = 0;
     QString FFeedback;
+    TFeedbackText* FFeedbackText = nullptr;
+    bool FFrameFitted = false;
 };
 
 } // namespace keymap

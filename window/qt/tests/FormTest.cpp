@@ -2,10 +2,12 @@
 #include "window/qt/Application.h"
 #include "window/qt/Unit1.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <QDir>
 
@@ -126,6 +128,15 @@ void RemoveOddMap() {
     ::unlink(QFile::encodeName(MapPath()).constData());
 }
 
+QAccessibleInterface* ChildWithRole(QAccessibleInterface* Parent, QAccessible::Role Role) {
+    for (int I = 0; I < Parent->childCount(); ++I) {
+        if (QAccessibleInterface* Child = Parent->child(I); Child && Child->role() == Role) {
+            return Child;
+        }
+    }
+    return nullptr;
+}
+
 class TThrowing : public QObject {
 protected:
     bool event(QEvent* Event) override {
@@ -155,6 +166,7 @@ private slots:
     void QueuedKeysShowOnlyTheLatestText();
     void HandlerExceptionsAreShownAndTheProgramGoesOn();
     void FollowsTheFormDescription();
+    void FeedbackIsReadableByScreenReaders();
     void OddFilesLeaveTheProgramUsable_data();
     void OddFilesLeaveTheProgramUsable();
     void AHugeFileIsReadInBoundedMemory();
@@ -344,10 +356,48 @@ void FormTest::HandlerExceptionsAreShownAndTheProgramGoesOn() {
 void FormTest::FollowsTheFormDescription() {
     TShownForm Shown;
     QCOMPARE(Shown.Form.windowTitle(), QStringLiteral("Form1"));
-    QCOMPARE(Shown.Form.size(), QSize(429, 224));
+    // The size and position are the outer window's. The offscreen platform frames its windows
+    // as a window manager does, with 2 pixels all round.
+    QCOMPARE(Shown.Form.windowHandle()->frameMargins(), QMargins(2, 2, 2, 2));
+    QCOMPARE(Shown.Form.frameGeometry(), QRect(192, 107, 429, 224));
+    QCOMPARE(Shown.Form.geometry(), QRect(194, 109, 425, 220));
     QCOMPARE(Shown.Form.ButtonClose->geometry(), QRect(336, 136, 75, 25));
     QCOMPARE(Shown.Form.ButtonClose->text(), QStringLiteral("Close"));
     QCOMPARE(Shown.Form.ButtonClose->focusPolicy(), Qt::NoFocus);
+}
+
+void FormTest::FeedbackIsReadableByScreenReaders() {
+    WriteMap("MoveUp=Up\n");
+    TShownForm Shown;
+    QAccessibleInterface* Form = QAccessible::queryAccessibleInterface(&Shown.Form);
+    QVERIFY(Form != nullptr);
+    QCOMPARE(Form->role(), QAccessible::Window);
+    QCOMPARE(Form->text(QAccessible::Name), QStringLiteral("Form1"));
+    QAccessibleInterface* Button = ChildWithRole(Form, QAccessible::Button);
+    QVERIFY(Button != nullptr);
+    QCOMPARE(Button->text(QAccessible::Name), QStringLiteral("Close"));
+    QAccessibleInterface* Feedback = ChildWithRole(Form, QAccessible::Notification);
+    QVERIFY(Feedback != nullptr);
+    QCOMPARE(Feedback->parent(), Form);
+    QCOMPARE(Form->indexOfChild(Feedback), Form->childCount() - 1);
+    QVERIFY(Feedback->textInterface() != nullptr);
+    QCOMPARE(Feedback->text(QAccessible::Name), QString());
+
+    const auto Check = [&](Qt::Key Key, const QString& Text) {
+        Shown.Press(Key);
+        QCOMPARE(Feedback->text(QAccessible::Name), Text);
+        QAccessibleTextInterface* Readable = Feedback->textInterface();
+        QCOMPARE(Readable->characterCount(), int(Text.size()));
+        QCOMPARE(Readable->text(0, Readable->characterCount()), Text);
+        QVERIFY(!Feedback->state().invisible);
+        // Where it is painted: right of and below (32, 32), inside the window.
+        const QRect Area = Feedback->rect().translated(-Shown.Form.mapToGlobal(QPoint(0, 0)));
+        QCOMPARE(Area.topLeft(), QPoint(32, 32));
+        QVERIFY(Area.width() > 50 && Area.right() < 429);
+    };
+    // Its announcements go through the platform's bridge: the AT-SPI test hears them.
+    Check(Qt::Key_Up, MoveUp);
+    Check(Qt::Key_Down, Unimplemented);
 }
 
 void FormTest::OddFilesLeaveTheProgramUsable_data() {

@@ -19,13 +19,19 @@ void QtKeysTest::MapsQtKeysToVirtualKeys_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<uint>("scanCode");
+    QTest::addColumn<uint>("keySymbol");
     QTest::addColumn<uint>("expected");
 
     const Qt::KeyboardModifiers None;
     const Qt::KeyboardModifiers Pad = Qt::KeypadModifier;
     const auto Row = [](const char* Name, int Key, Qt::KeyboardModifiers Modifiers, uint Scan,
                         uint Expected) {
-        QTest::newRow(Name) << Key << Modifiers << Scan << Expected;
+        QTest::newRow(Name) << Key << Modifiers << Scan << 0u << Expected;
+    };
+    // With the key symbol that the xcb and wayland platforms give.
+    const auto SymbolRow = [](const char* Name, int Key, Qt::KeyboardModifiers Modifiers, uint Scan,
+                              uint Symbol, uint Expected) {
+        QTest::newRow(Name) << Key << Modifiers << Scan << Symbol << Expected;
     };
     Row("letter", Qt::Key_U, None, 0, 0x55);
     Row("shifted letter", Qt::Key_U, Qt::ShiftModifier, 30, 0x2055);
@@ -76,6 +82,34 @@ void QtKeysTest::MapsQtKeysToVirtualKeys_data() {
     Row("caps lock", Qt::Key_CapsLock, None, 66, 0x14);
     Row("num lock", Qt::Key_NumLock, None, 77, 0x90);
     Row("scroll lock", Qt::Key_ScrollLock, None, 78, 0x91);
+    // Wayland: no keypad flag, keypad 5 is the digit 5; only its symbol tells.
+    SymbolRow("wayland pad 0", Qt::Key_0, None, 90, 0xFFB0, 0x60);
+    SymbolRow("wayland pad 5", Qt::Key_5, None, 84, 0xFFB5, 0x65);
+    SymbolRow("wayland pad 9", Qt::Key_9, None, 81, 0xFFB9, 0x69);
+    SymbolRow("wayland pad multiply", Qt::Key_Asterisk, None, 63, 0xFFAA, 0x6A);
+    SymbolRow("wayland pad add", Qt::Key_Plus, None, 86, 0xFFAB, 0x6B);
+    SymbolRow("wayland ctrl+shift+pad add", Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier,
+              86, 0xFFAB, 0x606B);
+    SymbolRow("wayland pad separator", Qt::Key_Comma, None, 91, 0xFFAC, 0x6E);
+    SymbolRow("wayland pad subtract", Qt::Key_Minus, None, 82, 0xFFAD, 0x6D);
+    SymbolRow("wayland pad decimal", Qt::Key_Period, None, 91, 0xFFAE, 0x6E);
+    SymbolRow("wayland pad divide", Qt::Key_Slash, None, 106, 0xFFAF, 0x6F);
+    SymbolRow("wayland pad enter", Qt::Key_Enter, None, 104, 0xFF8D, 0x0D);
+    SymbolRow("wayland pad 5 without num lock", Qt::Key_Clear, None, 84, 0xFF9D, 0x0C);
+    SymbolRow("wayland pad home without num lock", Qt::Key_Home, None, 79, 0xFF95, 0x24);
+    SymbolRow("x11 pad 5, flag and symbol", Qt::Key_5, Pad, 84, 0xFFB5, 0x65);
+    SymbolRow("digit row 5 with its symbol", Qt::Key_5, None, 14, 0x35, 0x35);
+    // A virtual keyboard gives made-up codes: a digit goes by its symbol, not its code.
+    SymbolRow("digit 2 on the code of 1", Qt::Key_2, None, 10, 0x32, 0x32);
+    SymbolRow("digit 1 on the code of 2", Qt::Key_1, None, 11, 0x31, 0x31);
+    SymbolRow("digit 1 on the code of Esc", Qt::Key_1, None, 9, 0x31, 0x31);
+    SymbolRow("shift+digit 1 on a made-up code", Qt::Key_1, Qt::ShiftModifier, 9, 0x31, 0x2031);
+    SymbolRow("letter on a made-up code", Qt::Key_X, None, 10, 0x78, 0x58);
+    // The French layout's digit row: symbols that are not digits go by position.
+    SymbolRow("french &", Qt::Key_Ampersand, None, 10, 0x26, 0x31);
+    SymbolRow("french shift+& is 1", Qt::Key_1, Qt::ShiftModifier, 10, 0x31, 0x2031);
+    SymbolRow("french e acute", Qt::Key_Eacute, None, 11, 0xE9, 0x32);
+    SymbolRow("us shift+1", Qt::Key_Exclam, Qt::ShiftModifier, 10, 0x21, 0x2031);
     Row("key without a code", Qt::Key_unknown, None, 0, 0xFF);
     Row("F25 has no code", Qt::Key_F25, None, 0, 0xFF);
 }
@@ -84,8 +118,9 @@ void QtKeysTest::MapsQtKeysToVirtualKeys() {
     QFETCH(int, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(uint, scanCode);
+    QFETCH(uint, keySymbol);
     QFETCH(uint, expected);
-    const auto Press = KeyPressFromQt(key, modifiers, scanCode);
+    const auto Press = KeyPressFromQt(key, modifiers, scanCode, keySymbol);
     QCOMPARE(uint(ShortCutFromKey(Press.Key, Press.Shift)), expected);
 }
 

@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# The real program under an X window manager (openbox) and, for comparison, on a bare X
+# server. The form's size and place are its outer window's, frame included: under the window
+# manager the frame must measure 429x224 at (192,107); without one the client area does. Under
+# the window manager the program must take keys once activated, and end (status 0) on Alt+F4,
+# which the window manager takes, and on the window manager's close. Exit 77 (skipped) when
+# Xvfb, openbox, xdotool, wmctrl, x11-utils or ImageMagick is missing, or one cannot start.
+set -uo pipefail
+
+program=$1
+. "$(dirname "$0")/smoke-lib.sh"
+require Xvfb openbox xdotool wmctrl xwininfo xprop xmessage import convert
+
+# The client's absolute rectangle as WxH+X+Y (xdotool's geometry is off under a reparenting
+# window manager).
+client_rect() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+        /^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w "x" h "+" x "+" y }'
+}
+
+# The outer rectangle: the client grown by the frame the window manager states.
+frame_rect() {
+    local extents left right top bottom w h x y
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ' ')
+    [ -n "$extents" ] || extents=0,0,0,0
+    IFS=, read -r left right top bottom <<<"$extents"
+    IFS='x+' read -r w h x y <<<"$(client_rect "$1")"
+    echo "$((w + left + right))x$((h + top + bottom))+$((x - left))+$((y - top))"
+}
+
+app=
+window=
+# start_program NAME MAP: the program beside a keyboard.ini of MAP; waits for its window.
+start_program() {
+    local path
+    path=$(fixture "$1" "$2")
+    (cd "$work/$1" && exec env QT_QPA_PLATFORM=xcb "$path") >"$work/$1.log" 2>&1 &
+    app=$!
+    pids+=("$app")
+    window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$app" --name '^Form1$' | head -n 1)
+    [ -n "$window" ] || {
+        cat "$work/$1.log"
+        fail "$1: the window did not appear"
+    }
+}
+
+shot() { import -window "$window" "$1" 2>/dev/null; }
+
+# expect NAME up|other WHAT: the key WHAT, just pressed, shows MoveUp's text or the other one.
+expect() {
+    if ! expect_feedback "$2" 10; then
+        alive "$app" || fail "$1: $3: the program ended instead"
+        fail "$1: $3"
+    fi
+    say "$1: $3: ok"
+}
+
+expect_end() {
+    wait_exit "$app" 10 || {
+        cat "$work/$1.log"
+        fail "$1: the program was still running 10 s after $2, or failed"
+    }
+    say "$1: the program ended, status 0, after $2: ok"
+}
+
+# expect_rect NAME WHAT FUNCTION RECT: FUNCTION (client_rect or frame_rect) of the window
+# comes to RECT; the window manager places and sizes it in steps.
+expect_rect() {
+    local seen
+    rect_is() {
+        seen=$("$3" "$window")
+        [ "$seen" = "$4" ]
+    }
+    wait_for 10 rect_is "$@" || fail "$1: the $2 measures $seen, not $4"
+    say "$1: the $2 measures $4: ok"
+}
+
+map='[KeyboardMap]\nMoveUp=Up\nClose=Ctrl+Q\n'
+
+scenario=bare-x
+start_xvfb $scenario
+start_program $scenario "$map"
+expect_rect $scenario "client area" client_rect 429x224+192+107
+# No frame was put round it: settled, it still is the client that measures 429x224.
+sleep 0.5
+expect_rect $scenario "client area, settled" client_rect 429x224+192+107
+xprop -id "$window" _NET_FRAME_EXTENTS | grep -q 'not found' || fail "$scenario: a frame without a window manager"
+stop_all
+
+scenario=openbox
+start_xvfb $scenario
+# Its own configuration folder, so that only the system's defaults apply (Alt+F4 closes).
+XDG_CONFIG_HOME=$work/config openbox --sm-disable >"$work/openbox.log" 2>&1 &
+pids+=($!)
+wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
+wait_for 10 wm_up || skip "openbox did not start"
+start_program $scenario "$map"
+expect_rect $scenario "frame" frame_rect 429x224+192+107
+say "$scenario: client area $(client_rect "$window"), frame extents $(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //')"
+# The frame window itself, the client's parent, tells the same.
+parent=$(xwininfo -tree -id "$window" | awk '/Parent window id/ { print $4 }')
+[ "$(client_rect "$parent")" = 429x224+192+107 ] || fail "$scenario: the frame window measures $(client_rect "$parent")"
+active() { [ "$(($(xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# //p')))" = "$window" ]; }
+wait_for 10 active || fail "$scenario: the window manager did not activate the window"
+say "$scenario: activated on showing: ok"
+xdotool key Up
+expect $scenario up "Up fires MoveUp=Up"
+xdotool key x
+expect $scenario other "x shows the other text"
+# Another window takes the focus, then the form is activated again: its keys come back to it.
+xmessage -geometry +600+450 another window >"$work/xmessage.log" 2>&1 &
+other=$!
+pids+=("$other")
+other_active() { xprop -root _NET_ACTIVE_WINDOW | grep -q '# 0x' && ! active; }
+wait_for 10 other_active || fail "$scenario: another window did not take the focus"
+wmctrl -i -a "$window"
+wait_for 10 active || fail "$scenario: the window manager did not activate the window again"
+xdotool key Up
+expect $scenario up "Up after activating it again"
+xdotool key alt+F4
+expect_end $scenario "Alt+F4, which the window manager takes"
+stop "$other"
+
+start_program $scenario-close "$map"
+expect_rect $scenario-close "frame" frame_rect 429x224+192+107
+wmctrl -i -c "$window"
+expect_end $scenario-close "the window manager's close"
+echo "openbox smoke test passed"

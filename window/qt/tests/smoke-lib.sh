@@ -1,0 +1,140 @@
+# Sourced by the smoke tests that drive the real program on a real desktop component: the
+# processes they start (ended by pid, newest first), polling with a deadline, the feedback
+# read off a screenshot, and a fixture folder holding the program beside its keyboard.ini.
+# Exit status of a test: 0 passed, 1 failed, 77 skipped because a component cannot start.
+
+work=$(mktemp -d)
+pids=()
+
+say() { echo "$*"; }
+skip() {
+    echo "skipped: $*"
+    exit 77
+}
+fail() {
+    echo "FAILED: $*"
+    exit 1
+}
+# require TOOL...: skips unless every tool is installed.
+require() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || skip "$tool is not installed"
+    done
+}
+
+cleanup() {
+    local i
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do wait "${pids[i]}" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+# forget PID: a process that has ended, or was ended, no longer needs cleaning up.
+forget() {
+    local kept=() pid
+    for pid in "${pids[@]}"; do [ "$pid" = "$1" ] || kept+=("$pid"); done
+    pids=("${kept[@]}")
+}
+
+# stop PID: ends a process this test started and waits for it.
+stop() {
+    kill "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+    forget "$1"
+}
+
+# stop_all: ends every process still running that this test started, newest first.
+stop_all() {
+    local started=("${pids[@]}") i
+    for ((i = ${#started[@]} - 1; i >= 0; i--)); do stop "${started[i]}"; done
+}
+
+# wait_for SECONDS COMMAND...: true as soon as COMMAND succeeds, polling every 50 ms.
+wait_for() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@" >/dev/null 2>&1; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.05
+    done
+}
+
+# alive PID: the process is still running (bash reaps its ended children itself).
+alive() { kill -0 "$1" 2>/dev/null; }
+
+# wait_exit PID SECONDS: true once the process has ended and exited with 0.
+wait_exit() {
+    local deadline=$((SECONDS + $2))
+    while alive "$1"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.05
+    done
+    local status=0
+    wait "$1" || status=$?
+    forget "$1"
+    [ "$status" -eq 0 ] || {
+        echo "the program exited with status $status"
+        return 1
+    }
+}
+
+# fixture NAME MAP: a folder holding a copy of the program ($program, which the test sets)
+# beside a keyboard.ini of MAP (printf format); prints the program's path.
+fixture() {
+    mkdir -p "$work/$1"
+    cp "${program:?}" "$work/$1/keymap-demo"
+    # shellcheck disable=SC2059 # the map is a format, for its \n
+    printf "$2" >"$work/$1/keyboard.ini"
+    echo "$work/$1/keymap-demo"
+}
+
+# blue_width PNG: the widest row of pure blue pixels in the area left of and above the button
+# of a window shot from its top-left corner: the feedback text's extent, 0 when none is drawn.
+blue_width() {
+    convert "$1" -crop 330x130+0+0 +repage txt:- |
+        awk -F'[,:]' '/#0000FF/ { if (!($2 in min) || $1 < min[$2]) min[$2] = $1; if ($1 > max[$2]) max[$2] = $1 }
+                      END { w = 0; for (y in min) if (max[y] - min[y] > w) w = max[y] - min[y]; print w }'
+}
+
+# The two feedback texts are told apart by their widths: the first time each is seen, with a
+# key that must show it, its width is learnt.
+up_width=
+other_width=
+# expect_feedback up|other SECONDS: waits until the screenshot that the test's function shot
+# takes (shot FILE) shows the text of MoveUp, or of another key. Each step of a test
+# changes the text, so waiting for the new one is waiting for the key to be handled.
+expect_feedback() {
+    local want=$1 deadline=$((SECONDS + $2)) width=0
+    while :; do
+        shot "$work/shot.png" && width=$(blue_width "$work/shot.png")
+        if [ "${width:-0}" -gt 50 ]; then
+            if [ "$want" = up ]; then
+                if [ -z "$up_width" ] && [ "$width" != "$other_width" ]; then up_width=$width; fi
+                [ "$width" = "$up_width" ] && return 0
+            else
+                if [ -z "$other_width" ] && [ "$width" != "$up_width" ]; then other_width=$width; fi
+                [ "$width" = "$other_width" ] && return 0
+            fi
+        fi
+        [ "$SECONDS" -lt "$deadline" ] || {
+            echo "expected the feedback of $( [ "$want" = up ] && echo MoveUp || echo 'another key'), saw a text $width pixels wide (MoveUp ${up_width:-unknown}, another key ${other_width:-unknown})"
+            return 1
+        }
+        sleep 0.1
+    done
+}
+
+# start_xvfb NAME: a fresh X server on a display number it picks itself, so that tests running
+# side by side never share one; sets DISPLAY.
+start_xvfb() {
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/$1.display" \
+        >"$work/$1.xvfb.log" 2>&1 &
+    pids+=($!)
+    wait_for 10 test -s "$work/$1.display" || skip "Xvfb did not start"
+    DISPLAY=:$(head -n 1 "$work/$1.display")
+    export DISPLAY
+    wait_for 10 xdotool getmouselocation || skip "the X server does not answer"
+}
