@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QFile>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -26,8 +27,8 @@ Q_DECLARE_METATYPE(Qt::KeyboardModifiers)
 
 namespace {
 
-const QString MoveUp = QString::fromLatin1(keymap::MoveUpFeedback.data());
-const QString Unimplemented = QString::fromLatin1(keymap::UnimplementedFeedback.data());
+const QString MoveUp = QStringLiteral("Move Up Key Pressed");
+const QString Unimplemented = QStringLiteral("( unimplemented key )");
 
 QString MapPath() {
     return QCoreApplication::applicationDirPath() + "/keyboard.ini";
@@ -45,6 +46,8 @@ struct TInk {
     int Black = 0;
     bool Shadowed = false; // some blue pixel has black one pixel right and down
     QRect BlueBounds;
+    QSet<std::pair<int, int>> BluePixels;
+    QSet<std::pair<int, int>> BlackPixels;
 };
 
 TInk InkOf(TForm1& Form) {
@@ -57,9 +60,11 @@ TInk InkOf(TForm1& Form) {
             if (Pixel == 0x0000FF) {
                 ++Ink.Blue;
                 Ink.BlueBounds |= QRect(X, Y, 1, 1);
+                Ink.BluePixels.insert({X, Y});
                 Ink.Shadowed = Ink.Shadowed || (Image.pixel(X + 1, Y + 1) & 0xFFFFFF) == 0;
             } else if (Pixel == 0) {
                 ++Ink.Black;
+                Ink.BlackPixels.insert({X, Y});
             }
         }
     }
@@ -296,17 +301,52 @@ void FormTest::DrawsBlueTextWithABlackShadow() {
     TShownForm Shown;
     QCOMPARE(InkOf(Shown.Form).Blue, 0);
     QCOMPARE(InkOf(Shown.Form).Black, 0);
-    Shown.Press(Qt::Key_A);
-    const TInk Ink = InkOf(Shown.Form);
-    QVERIFY(Ink.Blue > 50);
-    QVERIFY(Ink.Black > 10);
-    QVERIFY(Ink.Shadowed);
-    QVERIFY2(Ink.BlueBounds.left() >= 32 && Ink.BlueBounds.top() >= 32,
-             "the text starts at (32, 32)");
-    QVERIFY(Ink.BlueBounds.left() < 40 && Ink.BlueBounds.top() < 50);
-    const int Height = Shown.Form.FeedbackPixelHeight();
-    QVERIFY(Ink.BlueBounds.height() <= Height + 2);
-    QVERIFY(Ink.BlueBounds.height() >= Height / 2);
+    // 14 points at the test screen's 96 pixels per inch.
+    QCOMPARE(Shown.Form.logicalDpiY(), 96);
+    QCOMPARE(Shown.Form.FeedbackPixelHeight(), 19);
+    for (const Qt::Key Key : {Qt::Key_A, Qt::Key_Up}) {
+        WriteMap("MoveUp=Up\n");
+        TShownForm Pressed;
+        Pressed.Press(Key);
+        const QString Text = Key == Qt::Key_Up ? MoveUp : Unimplemented;
+        QCOMPARE(Pressed.Form.Feedback(), Text);
+        const TInk Ink = InkOf(Pressed.Form);
+        QVERIFY(Ink.Blue > 50);
+        QVERIFY(Ink.Shadowed);
+
+        // Where the font puts the text's ink with its top-left corner at (32, 32), whole.
+        QFont Font = Pressed.Form.font();
+        Font.setPixelSize(19);
+        Font.setStyleStrategy(QFont::NoAntialias);
+        const QFontMetrics Metrics(Font);
+        const QRect Expected = Metrics.tightBoundingRect(Text).translated(32, 32 + Metrics.ascent());
+        const auto Near = [](int A, int B) { return std::abs(A - B) <= 1; };
+        QVERIFY2(Near(Ink.BlueBounds.left(), Expected.left()) &&
+                     Near(Ink.BlueBounds.top(), Expected.top()) &&
+                     Near(Ink.BlueBounds.right(), Expected.right()) &&
+                     Near(Ink.BlueBounds.bottom(), Expected.bottom()),
+                 qPrintable(QString("blue ink %1,%2 %3x%4, the font's %5,%6 %7x%8")
+                                .arg(Ink.BlueBounds.left())
+                                .arg(Ink.BlueBounds.top())
+                                .arg(Ink.BlueBounds.width())
+                                .arg(Ink.BlueBounds.height())
+                                .arg(Expected.left())
+                                .arg(Expected.top())
+                                .arg(Expected.width())
+                                .arg(Expected.height())));
+
+        // The shadow is the blue ink moved by exactly (1, 1): every black pixel has blue up
+        // and left of it, and every blue pixel's place down and right is ink.
+        for (const auto& [X, Y] : Ink.BlackPixels) {
+            QVERIFY2(Ink.BluePixels.contains({X - 1, Y - 1}),
+                     qPrintable(QString("black at %1,%2 without blue at (-1,-1)").arg(X).arg(Y)));
+        }
+        for (const auto& [X, Y] : Ink.BluePixels) {
+            QVERIFY2(Ink.BluePixels.contains({X + 1, Y + 1}) ||
+                         Ink.BlackPixels.contains({X + 1, Y + 1}),
+                     qPrintable(QString("blue at %1,%2 without its shadow").arg(X).arg(Y)));
+        }
+    }
 }
 
 void FormTest::FeedbackSurvivesTheWindowSystemsRepaint() {
