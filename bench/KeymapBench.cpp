@@ -179,17 +179,15 @@ void BM_Floor(benchmark::State& State, TShape Shape) {
     SetBytes(State, File);
 }
 
-BENCHMARK_CAPTURE(BM_Load, large - sections, TShape::LargeSections)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Floor, large - sections, TShape::LargeSections)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Load, small - sections, TShape::SmallSections)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Floor, small - sections, TShape::SmallSections)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Load, small - sections - 100mb, TShape::SmallSections100)
+BENCHMARK_CAPTURE(BM_Load, large_sections, TShape::LargeSections)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Floor, large_sections, TShape::LargeSections)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Load, small_sections, TShape::SmallSections)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Floor, small_sections, TShape::SmallSections)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Load, small_sections_100mb, TShape::SmallSections100)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Floor, small - sections - 100mb, TShape::SmallSections100)
+BENCHMARK_CAPTURE(BM_Floor, small_sections_100mb, TShape::SmallSections100)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Load, map - at - the - limit, TShape::MapAtTheLimit)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Floor, map - at - the - limit, TShape::MapAtTheLimit)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Load, map_at_the_limit, TShape::MapAtTheLimit)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Floor, map_at_the_limit, TShape::MapAtTheLimit)->Unit(benchmark::kMicrosecond);
 
 } // namespace

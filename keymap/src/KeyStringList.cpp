@@ -2,6 +2,7 @@
 
 #include "IniFile.h"
 #include "keymap/KeyNames.h"
+#include "keymap/ProfileSection.h"
 
 #include <vector>
 
@@ -48,6 +49,10 @@ void TKeyStringList::IniFileAndSectionName(std::string_view FileName,
                                            std::string_view SectionName) {
     FLoaded = false;
     TIniFile Ini{std::string(FileName)};
+    if (const TProfileSection* Section = Ini.PortableSection(SectionName)) {
+        LoadSection(*Section);
+        return;
+    }
     ReadSectionKeys(Ini, SectionName, FSectionKeys);
 
     // The names are read a second time, for the values, into a list of their own: the values
@@ -61,6 +66,24 @@ void TKeyStringList::IniFileAndSectionName(std::string_view FileName,
         FSectionValues.SetValue(
             Key, std::string_view(Value.data(), std::min<std::size_t>(Length, Value.size() - 1)));
     }
+    FLoaded = true;
+}
+
+void TKeyStringList::LoadSection(const TProfileSection& Section) {
+    FLoaded = false;
+    // The reads of the name list and of each listed name's value, answered by the section at
+    // once: the same names through the same buffer, the same values cut to the same size.
+    FSectionKeys.Clear();
+    auto Take = [this](std::string_view Name, std::string_view Value) {
+        FSectionKeys.Add(std::string(Name));
+        FSectionValues.SetValue(Name, Value.substr(0, ValueBufferSize - 1));
+    };
+    Section.ForEachListedName(
+        KeyNamesBufferSize,
+        [](void* Context, std::string_view Name, std::string_view Value) {
+            (*static_cast<decltype(Take)*>(Context))(Name, Value);
+        },
+        &Take);
     FLoaded = true;
 }
 

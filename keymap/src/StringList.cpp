@@ -2,7 +2,21 @@
 
 #include "Platform.h"
 
+#include <algorithm>
+
 namespace keymap {
+namespace {
+
+// The name of a "name=value" line; none for a line without "=".
+std::optional<std::string_view> NameOf(std::string_view Line) {
+    const std::size_t Equals = Line.find('=');
+    if (Equals == std::string_view::npos) {
+        return std::nullopt;
+    }
+    return Line.substr(0, Equals);
+}
+
+} // namespace
 
 void TStringList::Add(std::string Text) {
     FStrings.push_back(std::move(Text));
@@ -18,7 +32,8 @@ void TStringList::Delete(std::size_t Index) {
 
 void TStringList::Clear() {
     FStrings.clear();
-    FNameIndex.clear();
+    FNameSlots.clear();
+    FNamedLines = 0;
     FNameIndexValid = true;
 }
 
@@ -31,32 +46,77 @@ std::optional<std::size_t> TStringList::IndexOf(std::string_view Text) const {
     return std::nullopt;
 }
 
+std::optional<std::size_t> TStringList::FindName(std::string_view Name, std::size_t Hash) const {
+    if (FNameSlots.empty()) {
+        return std::nullopt;
+    }
+    const std::size_t Mask = FNameSlots.size() - 1;
+    for (std::size_t Slot = Hash & Mask; FNameSlots[Slot].Line != 0; Slot = (Slot + 1) & Mask) {
+        const TNameSlot& Found = FNameSlots[Slot];
+        if (Found.Hash == Hash && platform::SameText(*NameOf(FStrings[Found.Line - 1]), Name)) {
+            return Found.Line - 1;
+        }
+    }
+    return std::nullopt;
+}
+
+void TStringList::InsertName(std::size_t Index, std::size_t Hash) const {
+    if ((FNamedLines + 1) * 2 > FNameSlots.size()) {
+        std::vector<TNameSlot> Old(std::max<std::size_t>(16, FNameSlots.size() * 2));
+        Old.swap(FNameSlots);
+        const std::size_t Mask = FNameSlots.size() - 1;
+        for (const TNameSlot& Slot : Old) {
+            if (Slot.Line != 0) {
+                std::size_t At = Slot.Hash & Mask;
+                while (FNameSlots[At].Line != 0) {
+                    At = (At + 1) & Mask;
+                }
+                FNameSlots[At] = Slot;
+            }
+        }
+    }
+    const std::size_t Mask = FNameSlots.size() - 1;
+    std::size_t At = Hash & Mask;
+    while (FNameSlots[At].Line != 0) {
+        At = (At + 1) & Mask;
+    }
+    FNameSlots[At] = {Hash, Index + 1};
+    ++FNamedLines;
+}
+
 void TStringList::IndexName(std::size_t Index) const {
-    const std::string_view Line = FStrings[Index];
-    const std::size_t Equals = Line.find('=');
-    if (Equals != std::string_view::npos) {
-        // try_emplace keeps the earlier line, as the first match wins.
-        FNameIndex.try_emplace(platform::CaseKey(Line.substr(0, Equals)), Index);
+    const auto Name = NameOf(FStrings[Index]);
+    if (!Name) {
+        return;
+    }
+    const std::size_t Hash = platform::CaseHash(*Name);
+    // An earlier line of the name keeps its place, as the first match wins.
+    if (!FindName(*Name, Hash)) {
+        InsertName(Index, Hash);
     }
 }
 
-std::optional<std::size_t> TStringList::IndexOfName(std::string_view Name) const {
+void TStringList::ValidateNameIndex() const {
     if (!FNameIndexValid) {
-        FNameIndex.clear();
+        FNameSlots.clear();
+        FNamedLines = 0;
         for (std::size_t I = 0; I < FStrings.size(); ++I) {
             IndexName(I);
         }
         FNameIndexValid = true;
     }
-    const auto Found = FNameIndex.find(platform::CaseKey(Name));
-    if (Found == FNameIndex.end()) {
-        return std::nullopt;
-    }
-    return Found->second;
+}
+
+std::optional<std::size_t> TStringList::IndexOfName(std::string_view Name) const {
+    ValidateNameIndex();
+    return FindName(Name, platform::CaseHash(Name));
 }
 
 void TStringList::SetValue(std::string_view Name, std::string_view Value) {
-    const auto Index = IndexOfName(Name);
+    ValidateNameIndex();
+    // The name is folded once, for the look-up and for the index entry of a new line.
+    const std::size_t Hash = platform::CaseHash(Name);
+    const auto Index = FindName(Name, Hash);
     if (Value.empty()) {
         if (Index) {
             Delete(*Index);
@@ -69,8 +129,11 @@ void TStringList::SetValue(std::string_view Name, std::string_view Value) {
     if (Index) {
         // The name compares equal, so the index entry stays right.
         FStrings[*Index] = std::move(Line);
+    } else if (Name.find('=') == std::string_view::npos) {
+        FStrings.push_back(std::move(Line));
+        InsertName(FStrings.size() - 1, Hash);
     } else {
-        Add(std::move(Line));
+        Add(std::move(Line)); // the line's name is shorter than Name
     }
 }
 

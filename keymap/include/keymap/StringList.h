@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace keymap {
@@ -39,11 +38,21 @@ public:
     void SetValue(std::string_view Name, std::string_view Value);
 
 private:
+    struct TNameSlot {
+        std::size_t Hash = 0;
+        std::size_t Line = 0; // the line's index + 1; 0 for a free slot
+    };
     void IndexName(std::size_t Index) const;
+    void InsertName(std::size_t Index, std::size_t Hash) const;
+    [[nodiscard]] std::optional<std::size_t> FindName(std::string_view Name,
+                                                      std::size_t Hash) const;
+    void ValidateNameIndex() const;
 
     std::vector<std::string> FStrings;
-    // Finds lines by name without a scan per look-up; rebuilt after a deletion.
-    mutable std::unordered_map<std::string, std::size_t> FNameIndex;
+    // Finds lines by name without a scan per look-up: open addressing over the first line of
+    // each name, by a hash that folds letter case. Rebuilt after a deletion.
+    mutable std::vector<TNameSlot> FNameSlots;
+    mutable std::size_t FNamedLines = 0;
     mutable bool FNameIndexValid = true;
 };
 
