@@ -3,10 +3,15 @@
 #include "Platform.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace keymap {
 namespace {
@@ -15,7 +20,7 @@ constexpr bool IsBlank(char C) {
     return C == ' ' || (C >= '\t' && C <= '\r');
 }
 
-std::string_view Trim(std::string_view Text) {
+inline std::string_view Trim(std::string_view Text) {
     while (!Text.empty() && IsBlank(Text.front())) {
         Text.remove_prefix(1);
     }
@@ -25,31 +30,64 @@ std::string_view Trim(std::string_view Text) {
     return Text;
 }
 
-// A word at a time, then byte by byte in the word that holds a hit: the first LF or CR, and
-// also NUL when WithNul, at or after Pos; Size when there is none.
-template <bool WithNul>
-std::size_t FindLineByte(const char* Data, std::size_t Pos, std::size_t Size) {
-    constexpr std::uint64_t Ones = 0x0101010101010101ULL;
-    constexpr std::uint64_t Highs = 0x8080808080808080ULL;
-    const auto AnyZero = [](std::uint64_t X) { return (X - Ones) & ~X & Highs; };
-    for (; Pos + 8 <= Size; Pos += 8) {
-        std::uint64_t Word;
-        std::memcpy(&Word, Data + Pos, sizeof Word);
-        std::uint64_t Hit = AnyZero(Word ^ (Ones * '\n')) | AnyZero(Word ^ (Ones * '\r'));
-        if constexpr (WithNul) {
-            Hit |= AnyZero(Word);
+// Where a group of up to 64 bytes holds line ends (LF, CR) and NULs: bit I for byte I.
+struct TLineBytes {
+    std::uint64_t Ends = 0;
+    std::uint64_t Nuls = 0;
+};
+
+// 0x80 in each byte of X that is 0, exactly.
+constexpr std::uint64_t ZeroBytes(std::uint64_t X) {
+    constexpr std::uint64_t Low7 = 0x7F7F7F7F7F7F7F7FULL;
+    return ~(((X & Low7) + Low7) | X | Low7);
+}
+
+// The flags of ZeroBytes gathered into the low byte, byte I to bit I.
+constexpr std::uint64_t Gather(std::uint64_t Flags) {
+    return ((Flags >> 7) * 0x0102040810204080ULL) >> 56;
+}
+
+// Every LF, CR and NUL of the Size bytes at Data, found at once: the lines are then taken from
+// the bits, and no step waits for the end of the line before it. Sixteen bytes at a time where
+// the processor has SSE2 (every x86-64), a word at a time elsewhere.
+inline TLineBytes FindLineBytes(const char* Data, std::size_t Size) {
+    TLineBytes Found;
+    if (Size == 64) {
+#if defined(__SSE2__)
+        const __m128i Lf = _mm_set1_epi8('\n');
+        const __m128i Cr = _mm_set1_epi8('\r');
+        const __m128i Zero = _mm_setzero_si128();
+        for (unsigned I = 0; I < 4; ++I) {
+            const __m128i Bytes =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + I * 16));
+            const auto Mask = [](__m128i Equal) {
+                return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(Equal))};
+            };
+            Found.Ends |= Mask(_mm_or_si128(_mm_cmpeq_epi8(Bytes, Lf), _mm_cmpeq_epi8(Bytes, Cr)))
+                          << (I * 16);
+            Found.Nuls |= Mask(_mm_cmpeq_epi8(Bytes, Zero)) << (I * 16);
         }
-        if (Hit != 0) {
-            break;
+#else
+        constexpr std::uint64_t Ones = 0x0101010101010101ULL;
+        for (unsigned I = 0; I < 8; ++I) {
+            std::uint64_t Word;
+            std::memcpy(&Word, Data + I * 8, sizeof Word);
+            if constexpr (std::endian::native == std::endian::big) {
+                Word = __builtin_bswap64(Word);
+            }
+            Found.Ends |= Gather(ZeroBytes(Word ^ (Ones * '\n')) | ZeroBytes(Word ^ (Ones * '\r')))
+                          << (I * 8);
+            Found.Nuls |= Gather(ZeroBytes(Word)) << (I * 8);
         }
+#endif
+        return Found;
     }
-    for (; Pos < Size; ++Pos) {
-        const char C = Data[Pos];
-        if (C == '\n' || C == '\r' || (WithNul && C == '\0')) {
-            return Pos;
-        }
+    for (std::size_t I = 0; I < Size; ++I) {
+        const char C = Data[I];
+        Found.Ends |= std::uint64_t{C == '\n' || C == '\r'} << I;
+        Found.Nuls |= std::uint64_t{C == '\0'} << I;
     }
-    return Size;
+    return Found;
 }
 
 // The text of a file, decoded to UTF-8 from the encoding its byte-order mark names, block by
@@ -66,8 +104,8 @@ public:
 
     [[nodiscard]] std::size_t LineNumber() const { return FLine; }
 
-    // While set, a line that runs past the end of a block is collected only when it could be a
-    // header; any other such line arrives as blank.
+    // While set, only the lines that may be headers (their first character "[") reach Visit;
+    // the others are counted, and collected only as far as needed to tell.
     bool HeadersOnly = false;
 
 private:
@@ -226,64 +264,81 @@ void TProfileLines::Collect(const char* Text, std::size_t Size) {
 }
 
 template <class TVisit> void TProfileLines::ForEach(TVisit&& Visit) {
+    constexpr std::size_t None = static_cast<std::size_t>(-1);
     for (std::string_view Chunk = NextChunk(); !Chunk.empty(); Chunk = NextChunk()) {
         const char* const Data = Chunk.data();
         const std::size_t Size = Chunk.size();
-        std::size_t Pos = 0;
+        std::size_t LineStart = 0;
         if (FPendingCr) {
             FPendingCr = false;
-            if (Data[0] == '\n') {
-                Pos = 1;
+            LineStart = Data[0] == '\n' ? 1 : 0;
+        }
+        std::size_t Nul = None; // the first NUL of the current line, in this chunk
+        for (std::size_t Base = 0; Base < Size; Base += 64) {
+            TLineBytes Found = FindLineBytes(Data + Base, std::min<std::size_t>(64, Size - Base));
+            while (Found.Ends != 0) {
+                const int Bit = std::countr_zero(Found.Ends);
+                Found.Ends &= Found.Ends - 1;
+                const std::size_t End = Base + static_cast<std::size_t>(Bit);
+                if (End < LineStart) {
+                    continue; // the LF of a CR LF
+                }
+                // Each NUL is seen once: the first of a line ends its text.
+                const std::uint64_t Through = (std::uint64_t{2} << Bit) - 1;
+                if (Found.Nuls != 0) {
+                    const std::uint64_t Before = Found.Nuls & (Through >> 1);
+                    if (Before != 0 && Nul == None) {
+                        Nul = Base + static_cast<std::size_t>(std::countr_zero(Before));
+                    }
+                    Found.Nuls &= ~Through;
+                }
+                std::size_t Next = End + 1;
+                if (Data[End] == '\r') {
+                    if (Next < Size) {
+                        Next += Data[Next] == '\n' ? 1 : 0;
+                    } else {
+                        FPendingCr = true;
+                    }
+                }
+                std::string_view Text(Data + LineStart, std::min(Nul, End) - LineStart);
+                if (FInLine) {
+                    if (!FDiscarding) {
+                        Collect(Text.data(), Text.size());
+                    }
+                    Text = FCarry;
+                }
+                ++FLine;
+                LineStart = Next;
+                Nul = None;
+                Text = Trim(Text);
+                const bool Pass = !HeadersOnly || (!Text.empty() && Text.front() == '[');
+                const bool More = !Pass || Visit(Text);
+                if (FInLine) {
+                    EndLine();
+                }
+                if (!More) {
+                    return;
+                }
+            }
+            if (Found.Nuls != 0 && Nul == None) {
+                Nul = Base + static_cast<std::size_t>(std::countr_zero(Found.Nuls));
             }
         }
-        while (Pos < Size) {
-            // Each LF, CR and NUL is found once: the text ends at the first of them, the line
-            // at the first LF or CR.
-            std::size_t TextEnd = Pos;
-            std::size_t End;
-            if (FDiscarding) {
-                End = FindLineByte<false>(Data, Pos, Size);
-            } else {
-                TextEnd = End = FindLineByte<true>(Data, Pos, Size);
-                if (End < Size && Data[End] == '\0') {
-                    End = FindLineByte<false>(Data, End + 1, Size);
-                }
+        if (LineStart < Size) {
+            // The line goes on in the next block.
+            if (!FDiscarding) {
+                Collect(Data + LineStart, std::min(Nul, Size) - LineStart);
+                FDiscarding = FDiscarding || Nul != None;
             }
-            if (End == Size) {
-                // The line goes on in the next block.
-                if (!FDiscarding) {
-                    Collect(Data + Pos, TextEnd - Pos);
-                    FDiscarding = FDiscarding || TextEnd < Size;
-                }
-                FInLine = true;
-                break;
-            }
-            std::string_view Text(Data + Pos, TextEnd - Pos);
-            if (FInLine) {
-                if (!FDiscarding) {
-                    Collect(Text.data(), Text.size());
-                }
-                Text = FCarry;
-            }
-            Pos = End + 1;
-            if (Data[End] == '\r') {
-                if (Pos < Size) {
-                    Pos += Data[Pos] == '\n' ? 1 : 0;
-                } else {
-                    FPendingCr = true;
-                }
-            }
-            ++FLine;
-            const bool More = Visit(Trim(Text));
-            EndLine();
-            if (!More) {
-                return;
-            }
+            FInLine = true;
         }
     }
     if (FInLine) {
         ++FLine;
-        Visit(Trim(FCarry));
+        const std::string_view Text = Trim(FCarry);
+        if (!HeadersOnly || (!Text.empty() && Text.front() == '[')) {
+            Visit(Text);
+        }
         EndLine();
     }
 }
