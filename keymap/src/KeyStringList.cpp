@@ -4,6 +4,7 @@
 #include "keymap/KeyNames.h"
 #include "keymap/ProfileSection.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace keymap {
@@ -74,6 +75,10 @@ void TKeyStringList::LoadSection(const TProfileSection& Section) {
     // The reads of the name list and of each listed name's value, answered by the section at
     // once: the same names through the same buffer, the same values cut to the same size.
     FSectionKeys.Clear();
+    // A name and its NUL take two bytes at least.
+    const std::size_t MostNames = std::min(Section.Entries().size(), KeyNamesBufferSize / 2);
+    FSectionKeys.Reserve(MostNames);
+    FSectionValues.Reserve(FSectionValues.Count() + MostNames);
     auto Take = [this](std::string_view Name, std::string_view Value) {
         FSectionKeys.Add(std::string(Name));
         FSectionValues.SetValue(Name, Value.substr(0, ValueBufferSize - 1));

@@ -58,8 +58,7 @@ inline TLineBytes FindLineBytes(const char* Data, std::size_t Size) {
         const __m128i Cr = _mm_set1_epi8('\r');
         const __m128i Zero = _mm_setzero_si128();
         for (unsigned I = 0; I < 4; ++I) {
-            const __m128i Bytes =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + I * 16));
+            const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + I * 16));
             const auto Mask = [](__m128i Equal) {
                 return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(Equal))};
             };
@@ -355,6 +354,16 @@ std::optional<std::string_view> HeaderName(std::string_view Line) {
     return Trim(Line.substr(1, Close - 1));
 }
 
+// The first "=" of Line: names are short, so a plain loop finds it sooner than a call.
+inline std::size_t FindEquals(std::string_view Line) {
+    for (std::size_t I = 0; I < Line.size(); ++I) {
+        if (Line[I] == '=') {
+            return I;
+        }
+    }
+    return std::string_view::npos;
+}
+
 // Line, not a header, as the reader sees it.
 void Classify(std::string_view Line, TProfileLine& Out) {
     Out.Name = {};
@@ -363,7 +372,7 @@ void Classify(std::string_view Line, TProfileLine& Out) {
         Out.Kind = TProfileLine::TKind::Blank;
     } else if (Line.front() == ';') {
         Out.Kind = TProfileLine::TKind::Comment;
-    } else if (const std::size_t Equals = Line.find('='); Equals != std::string_view::npos) {
+    } else if (const std::size_t Equals = FindEquals(Line); Equals != std::string_view::npos) {
         Out.Kind = TProfileLine::TKind::Entry;
         Out.Name = Trim(Line.substr(0, Equals));
         Out.Value = Trim(Line.substr(Equals + 1));
@@ -432,9 +441,6 @@ void ReadProfile(TByteSource& Source, const TProfileRead& Read) {
         }
         return true;
     });
-    if (Read.Section != nullptr) {
-        TProfileSectionFill::Finish(*Read.Section);
-    }
 }
 
 } // namespace keymap

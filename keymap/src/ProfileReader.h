@@ -53,8 +53,6 @@ struct TProfileSectionFill {
     static void Begin(TProfileSection& Section);
     static void Add(TProfileSection& Section, std::size_t Line, std::string_view Name,
                     std::string_view Value);
-    // Makes the entries readable; called once all are added.
-    static void Finish(TProfileSection& Section);
 };
 
 // Reads Source by the reader's rules (LF, CR LF and CR end lines; lines are trimmed; a NUL

@@ -5,6 +5,10 @@
 #include "RegularFile.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace keymap {
@@ -23,62 +27,87 @@ std::uint32_t CopyValue(std::string_view Value, std::span<char> Buffer) {
 } // namespace
 
 struct TProfileSection::TImpl {
-    struct TStored {
-        std::size_t Line;
-        std::size_t Name; // offsets into Text
-        std::size_t NameSize;
-        std::size_t Value;
-        std::size_t ValueSize;
-    };
-    std::string Text; // every name and value, one after another
-    std::vector<TStored> Stored;
+    // The names and values, in blocks that never move, so that the entries' views stay valid
+    // while the section grows.
+    std::vector<std::unique_ptr<char[]>> Blocks;
+    char* Free = nullptr;
+    std::size_t FreeSize = 0;
     std::vector<TEntry> Entries;
-    std::vector<std::size_t> Hashes;
-    std::vector<std::size_t> First; // per entry, the first entry of its name
-    // Open addressing over the first entry of each name: entry index + 1, 0 for free.
-    std::vector<std::size_t> Slots;
+    std::vector<std::uint32_t> First; // per entry, the first entry of the same name
+    // Open addressing over the first entry of each name, at most three quarters full.
+    struct TSlot {
+        std::uint32_t Hash = 0;
+        std::uint32_t Entry = 0; // index + 1; 0 for a free slot
+    };
+    std::vector<TSlot> Slots;
+    std::size_t Named = 0;
+
+    std::string_view Keep(std::string_view Text) {
+        if (Text.size() > FreeSize) {
+            const std::size_t Size = std::max<std::size_t>(Text.size(), 16 * 1024);
+            Blocks.push_back(std::make_unique_for_overwrite<char[]>(Size));
+            Free = Blocks.back().get();
+            FreeSize = Size;
+        }
+        char* const Kept = Free;
+        std::copy_n(Text.data(), Text.size(), Kept);
+        Free += Text.size();
+        FreeSize -= Text.size();
+        return {Kept, Text.size()};
+    }
 
     // The first entry named Name (case aside) with the given hash, or none.
-    [[nodiscard]] std::optional<std::size_t> Find(std::string_view Name, std::size_t Hash) const {
+    [[nodiscard]] std::optional<std::size_t> Find(std::string_view Name, std::uint32_t Hash) const {
         if (Slots.empty()) {
             return std::nullopt;
         }
         const std::size_t Mask = Slots.size() - 1;
-        for (std::size_t Slot = Hash & Mask; Slots[Slot] != 0; Slot = (Slot + 1) & Mask) {
-            const std::size_t Index = Slots[Slot] - 1;
-            if (Hashes[Index] == Hash && platform::SameText(Entries[Index].Name, Name)) {
+        for (std::size_t Slot = Hash & Mask; Slots[Slot].Entry != 0; Slot = (Slot + 1) & Mask) {
+            const std::size_t Index = Slots[Slot].Entry - 1;
+            if (Slots[Slot].Hash == Hash && platform::SameText(Entries[Index].Name, Name)) {
                 return Index;
             }
         }
         return std::nullopt;
     }
 
-    void Index() {
-        std::size_t Size = 16;
-        while (Size < Entries.size() * 2) {
-            Size *= 2;
+    void Place(TSlot Slot) {
+        const std::size_t Mask = Slots.size() - 1;
+        std::size_t At = Slot.Hash & Mask;
+        while (Slots[At].Entry != 0) {
+            At = (At + 1) & Mask;
         }
-        Slots.assign(Size, 0);
-        Hashes.resize(Entries.size());
-        First.resize(Entries.size());
-        const std::size_t Mask = Size - 1;
-        for (std::size_t I = 0; I < Entries.size(); ++I) {
-            // Each name is folded once, here.
-            const std::size_t Hash = Hashes[I] = platform::CaseHash(Entries[I].Name);
-            std::size_t Slot = Hash & Mask;
-            First[I] = I;
-            for (; Slots[Slot] != 0; Slot = (Slot + 1) & Mask) {
-                const std::size_t Other = Slots[Slot] - 1;
-                if (Hashes[Other] == Hash &&
-                    platform::SameText(Entries[Other].Name, Entries[I].Name)) {
-                    First[I] = Other;
-                    break;
+        Slots[At] = Slot;
+    }
+
+    void Add(std::size_t Line, std::string_view Name, std::string_view Value) {
+        const std::size_t Index = Entries.size();
+        if (Index >= UINT32_MAX) {
+            throw std::length_error("too many entries in one section");
+        }
+        Entries.push_back({Line, Keep(Name), Keep(Value)});
+        // Each name is folded once, here.
+        const auto Hash = static_cast<std::uint32_t>(platform::CaseHash(Name));
+        const auto Earlier = Find(Name, Hash);
+        First.push_back(static_cast<std::uint32_t>(Earlier.value_or(Index)));
+        if (Earlier) {
+            return;
+        }
+        if ((Named + 1) * 2 > Slots.size()) {
+            std::vector<TSlot> Old(std::max<std::size_t>(16, Slots.size() * 2));
+            Old.swap(Slots);
+            for (const TSlot& Slot : Old) {
+                if (Slot.Entry != 0) {
+                    Place(Slot);
                 }
             }
-            if (Slots[Slot] == 0) {
-                Slots[Slot] = I + 1;
-            }
         }
+        Place({Hash, static_cast<std::uint32_t>(Index + 1)});
+        ++Named;
+    }
+
+    [[nodiscard]] std::optional<std::size_t> Find(std::string_view Name) const {
+        return Find(Name, static_cast<std::uint32_t>(platform::CaseHash(Name)));
     }
 
     // Calls Take(Entry, Count) for each name a list through a buffer of BufferSize holds, Count
@@ -112,7 +141,7 @@ struct TProfileSection::TImpl {
 
     // What a look-up of Name answers, quotes removed; none for a name the section lacks.
     [[nodiscard]] std::optional<std::string_view> ValueOf(std::string_view Name) const {
-        const auto Found = Find(Name, platform::CaseHash(Name));
+        const auto Found = Find(Name);
         if (!Found) {
             return std::nullopt;
         }
@@ -195,26 +224,7 @@ void TProfileSectionFill::Begin(TProfileSection& Section) {
 
 void TProfileSectionFill::Add(TProfileSection& Section, std::size_t Line, std::string_view Name,
                               std::string_view Value) {
-    TProfileSection::TImpl& Impl = *Section.FImpl;
-    const std::size_t At = Impl.Text.size();
-    Impl.Text.append(Name).append(Value);
-    Impl.Stored.push_back({Line, At, Name.size(), At + Name.size(), Value.size()});
-}
-
-void TProfileSectionFill::Finish(TProfileSection& Section) {
-    if (!Section.FImpl) {
-        return;
-    }
-    TProfileSection::TImpl& Impl = *Section.FImpl;
-    // The text stays as it is from here on, so views into it stay valid.
-    Impl.Entries.reserve(Impl.Stored.size());
-    const std::string_view Text = Impl.Text;
-    for (const auto& Stored : Impl.Stored) {
-        Impl.Entries.push_back({Stored.Line, Text.substr(Stored.Name, Stored.NameSize),
-                                Text.substr(Stored.Value, Stored.ValueSize)});
-    }
-    Impl.Stored = {};
-    Impl.Index();
+    Section.FImpl->Add(Line, Name, Value);
 }
 
 TProfileFileResult ReadProfileSection(const std::string& FileName, std::string_view SectionName,

@@ -3,6 +3,8 @@
 #include "Platform.h"
 
 #include <algorithm>
+#include <climits>
+#include <stdexcept>
 
 namespace keymap {
 namespace {
@@ -46,7 +48,9 @@ std::optional<std::size_t> TStringList::IndexOf(std::string_view Text) const {
     return std::nullopt;
 }
 
-std::optional<std::size_t> TStringList::FindName(std::string_view Name, std::size_t Hash) const {
+std::optional<std::size_t> TStringList::FindName(std::string_view Name,
+                                                 std::size_t FullHash) const {
+    const auto Hash = static_cast<std::uint32_t>(FullHash);
     if (FNameSlots.empty()) {
         return std::nullopt;
     }
@@ -60,7 +64,11 @@ std::optional<std::size_t> TStringList::FindName(std::string_view Name, std::siz
     return std::nullopt;
 }
 
-void TStringList::InsertName(std::size_t Index, std::size_t Hash) const {
+void TStringList::InsertName(std::size_t Index, std::size_t FullHash) const {
+    if (Index >= UINT32_MAX) {
+        throw std::length_error("too many lines to index by name");
+    }
+    const auto Hash = static_cast<std::uint32_t>(FullHash);
     if ((FNamedLines + 1) * 2 > FNameSlots.size()) {
         std::vector<TNameSlot> Old(std::max<std::size_t>(16, FNameSlots.size() * 2));
         Old.swap(FNameSlots);
@@ -80,7 +88,7 @@ void TStringList::InsertName(std::size_t Index, std::size_t Hash) const {
     while (FNameSlots[At].Line != 0) {
         At = (At + 1) & Mask;
     }
-    FNameSlots[At] = {Hash, Index + 1};
+    FNameSlots[At] = {Hash, static_cast<std::uint32_t>(Index + 1)};
     ++FNamedLines;
 }
 
@@ -123,9 +131,9 @@ void TStringList::SetValue(std::string_view Name, std::string_view Value) {
         }
         return;
     }
-    std::string Line;
-    Line.reserve(Name.size() + 1 + Value.size());
-    Line.append(Name).append("=").append(Value);
+    std::string Line(Name.size() + 1 + Value.size(), '=');
+    std::copy_n(Name.data(), Name.size(), Line.data());
+    std::copy_n(Value.data(), Value.size(), Line.data() + Name.size() + 1);
     if (Index) {
         // The name compares equal, so the index entry stays right.
         FStrings[*Index] = std::move(Line);

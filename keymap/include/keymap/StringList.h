@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,8 @@ public:
     [[nodiscard]] auto begin() const { return FStrings.begin(); }
     [[nodiscard]] auto end() const { return FStrings.end(); }
 
+    // Makes room for Count strings in all, so that adding up to that many moves none.
+    void Reserve(std::size_t Count) { FStrings.reserve(Count); }
     void Add(std::string Text);
     void Delete(std::size_t Index);
     void Clear();
@@ -39,8 +42,8 @@ public:
 
 private:
     struct TNameSlot {
-        std::size_t Hash = 0;
-        std::size_t Line = 0; // the line's index + 1; 0 for a free slot
+        std::uint32_t Hash = 0;
+        std::uint32_t Line = 0; // the line's index + 1; 0 for a free slot
     };
     void IndexName(std::size_t Index) const;
     void InsertName(std::size_t Index, std::size_t Hash) const;
@@ -50,7 +53,8 @@ private:
 
     std::vector<std::string> FStrings;
     // Finds lines by name without a scan per look-up: open addressing over the first line of
-    // each name, by a hash that folds letter case. Rebuilt after a deletion.
+    // each name, by a hash that folds letter case, at most three quarters full. Rebuilt after a
+    // deletion.
     mutable std::vector<TNameSlot> FNameSlots;
     mutable std::size_t FNamedLines = 0;
     mutable bool FNameIndexValid = true;
