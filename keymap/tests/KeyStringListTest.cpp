@@ -160,10 +160,11 @@ TEST_F(KeyStringList, SeesOnlyTheNamesTheBufferHolds) {
 // One reading of the file serves both a report and the key map, which loads it as a load of
 // the file would.
 TEST_F(KeyStringList, LoadsASectionReadBefore) {
-    const std::string File = Dir.Write("keyboard.ini", "; top\n[Other]\nMoveUp=Esc\n"
-                                                       "[KeyboardMap]\nmoveup=\"^U\"\nJunk\n"
-                                                       "MOVEUP=Esc\nClose=Enter\n[keyboardmap]\n"
-                                                       "Close=Esc\n");
+    const std::string File =
+        Dir.Write("keyboard.ini", "; top\n[Other]\nMoveUp=Esc\n"
+                                  "[KeyboardMap]\nmoveup=\"^U\"\nJunk\n"
+                                  "MOVEUP=Esc\nClose=Enter\n[Between]\n[keyboardmap]\n"
+                                  "Close=Esc\n");
     TProfileSection Section;
     std::string Lines;
     const TProfileFileResult Result =
@@ -171,7 +172,7 @@ TEST_F(KeyStringList, LoadsASectionReadBefore) {
             Lines += std::to_string(Line.Number) + ":" + std::string(Line.Name) + " ";
         });
     EXPECT_EQ(Result.Status, TProfileFileStatus::Read);
-    EXPECT_EQ(Lines, "2:Other 4:KeyboardMap 5:moveup 6: 7:MOVEUP 8:Close 9:keyboardmap ")
+    EXPECT_EQ(Lines, "2:Other 4:KeyboardMap 5:moveup 6: 7:MOVEUP 8:Close 9:Between 10:keyboardmap ")
         << "headers, and every line of the section";
     ASSERT_TRUE(Section.Found());
     ASSERT_EQ(Section.Entries().size(), 3u);
