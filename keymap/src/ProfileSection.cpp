@@ -56,10 +56,12 @@ struct TProfileSection::TImpl {
         return {Kept, Text.size()};
     }
 
-    // The first entry named Name (case aside) with the given hash, or none.
-    [[nodiscard]] std::optional<std::size_t> Find(std::string_view Name, std::uint32_t Hash) const {
+    static constexpr std::size_t NoEntry = static_cast<std::size_t>(-1);
+
+    // The first entry named Name (case aside) with the given hash, or NoEntry.
+    [[nodiscard]] std::size_t Find(std::string_view Name, std::uint32_t Hash) const {
         if (Slots.empty()) {
-            return std::nullopt;
+            return NoEntry;
         }
         const std::size_t Mask = Slots.size() - 1;
         for (std::size_t Slot = Hash & Mask; Slots[Slot].Entry != 0; Slot = (Slot + 1) & Mask) {
@@ -68,7 +70,7 @@ struct TProfileSection::TImpl {
                 return Index;
             }
         }
-        return std::nullopt;
+        return NoEntry;
     }
 
     void Place(TSlot Slot) {
@@ -88,9 +90,9 @@ struct TProfileSection::TImpl {
         Entries.push_back({Line, Keep(Name), Keep(Value)});
         // Each name is folded once, here.
         const auto Hash = static_cast<std::uint32_t>(platform::CaseHash(Name));
-        const auto Earlier = Find(Name, Hash);
-        First.push_back(static_cast<std::uint32_t>(Earlier.value_or(Index)));
-        if (Earlier) {
+        const std::size_t Earlier = Find(Name, Hash);
+        First.push_back(static_cast<std::uint32_t>(Earlier != NoEntry ? Earlier : Index));
+        if (Earlier != NoEntry) {
             return;
         }
         if ((Named + 1) * 2 > Slots.size()) {
@@ -106,7 +108,7 @@ struct TProfileSection::TImpl {
         ++Named;
     }
 
-    [[nodiscard]] std::optional<std::size_t> Find(std::string_view Name) const {
+    [[nodiscard]] std::size_t Find(std::string_view Name) const {
         return Find(Name, static_cast<std::uint32_t>(platform::CaseHash(Name)));
     }
 
@@ -141,11 +143,11 @@ struct TProfileSection::TImpl {
 
     // What a look-up of Name answers, quotes removed; none for a name the section lacks.
     [[nodiscard]] std::optional<std::string_view> ValueOf(std::string_view Name) const {
-        const auto Found = Find(Name);
-        if (!Found) {
+        const std::size_t Found = Find(Name);
+        if (Found == NoEntry) {
             return std::nullopt;
         }
-        return UnquoteProfileValue(Entries[*Found].Value);
+        return UnquoteProfileValue(Entries[Found].Value);
     }
 };
 

@@ -9,13 +9,15 @@
 namespace keymap {
 namespace {
 
-// The name of a "name=value" line; none for a line without "=".
-std::optional<std::string_view> NameOf(std::string_view Line) {
-    const std::size_t Equals = Line.find('=');
-    if (Equals == std::string_view::npos) {
-        return std::nullopt;
+// The length of the name of a "name=value" line, or npos for a line without "=". Names are
+// short, so a plain loop finds the "=" sooner than a call.
+std::size_t NameSize(std::string_view Line) {
+    for (std::size_t I = 0; I < Line.size(); ++I) {
+        if (Line[I] == '=') {
+            return I;
+        }
     }
-    return Line.substr(0, Equals);
+    return std::string_view::npos;
 }
 
 } // namespace
@@ -48,20 +50,22 @@ std::optional<std::size_t> TStringList::IndexOf(std::string_view Text) const {
     return std::nullopt;
 }
 
-std::optional<std::size_t> TStringList::FindName(std::string_view Name,
-                                                 std::size_t FullHash) const {
+std::size_t TStringList::FindName(std::string_view Name, std::size_t FullHash) const {
     const auto Hash = static_cast<std::uint32_t>(FullHash);
     if (FNameSlots.empty()) {
-        return std::nullopt;
+        return NoLine;
     }
     const std::size_t Mask = FNameSlots.size() - 1;
     for (std::size_t Slot = Hash & Mask; FNameSlots[Slot].Line != 0; Slot = (Slot + 1) & Mask) {
         const TNameSlot& Found = FNameSlots[Slot];
-        if (Found.Hash == Hash && platform::SameText(*NameOf(FStrings[Found.Line - 1]), Name)) {
-            return Found.Line - 1;
+        if (Found.Hash == Hash) {
+            const std::string_view Line = FStrings[Found.Line - 1];
+            if (platform::SameText(Line.substr(0, NameSize(Line)), Name)) {
+                return Found.Line - 1;
+            }
         }
     }
-    return std::nullopt;
+    return NoLine;
 }
 
 void TStringList::InsertName(std::size_t Index, std::size_t FullHash) const {
@@ -93,13 +97,15 @@ void TStringList::InsertName(std::size_t Index, std::size_t FullHash) const {
 }
 
 void TStringList::IndexName(std::size_t Index) const {
-    const auto Name = NameOf(FStrings[Index]);
-    if (!Name) {
+    const std::string_view Line = FStrings[Index];
+    const std::size_t Size = NameSize(Line);
+    if (Size == std::string_view::npos) {
         return;
     }
-    const std::size_t Hash = platform::CaseHash(*Name);
+    const std::string_view Name = Line.substr(0, Size);
+    const std::size_t Hash = platform::CaseHash(Name);
     // An earlier line of the name keeps its place, as the first match wins.
-    if (!FindName(*Name, Hash)) {
+    if (FindName(Name, Hash) == NoLine) {
         InsertName(Index, Hash);
     }
 }
@@ -117,26 +123,30 @@ void TStringList::ValidateNameIndex() const {
 
 std::optional<std::size_t> TStringList::IndexOfName(std::string_view Name) const {
     ValidateNameIndex();
-    return FindName(Name, platform::CaseHash(Name));
+    const std::size_t Found = FindName(Name, platform::CaseHash(Name));
+    if (Found == NoLine) {
+        return std::nullopt;
+    }
+    return Found;
 }
 
 void TStringList::SetValue(std::string_view Name, std::string_view Value) {
     ValidateNameIndex();
     // The name is folded once, for the look-up and for the index entry of a new line.
     const std::size_t Hash = platform::CaseHash(Name);
-    const auto Index = FindName(Name, Hash);
+    const std::size_t Index = FindName(Name, Hash);
     if (Value.empty()) {
-        if (Index) {
-            Delete(*Index);
+        if (Index != NoLine) {
+            Delete(Index);
         }
         return;
     }
     std::string Line(Name.size() + 1 + Value.size(), '=');
     std::copy_n(Name.data(), Name.size(), Line.data());
     std::copy_n(Value.data(), Value.size(), Line.data() + Name.size() + 1);
-    if (Index) {
+    if (Index != NoLine) {
         // The name compares equal, so the index entry stays right.
-        FStrings[*Index] = std::move(Line);
+        FStrings[Index] = std::move(Line);
     } else if (Name.find('=') == std::string_view::npos) {
         FStrings.push_back(std::move(Line));
         InsertName(FStrings.size() - 1, Hash);

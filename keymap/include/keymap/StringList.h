@@ -47,8 +47,9 @@ private:
     };
     void IndexName(std::size_t Index) const;
     void InsertName(std::size_t Index, std::size_t Hash) const;
-    [[nodiscard]] std::optional<std::size_t> FindName(std::string_view Name,
-                                                      std::size_t Hash) const;
+    // The line of that name, or NoLine.
+    [[nodiscard]] std::size_t FindName(std::string_view Name, std::size_t Hash) const;
+    static constexpr std::size_t NoLine = static_cast<std::size_t>(-1);
     void ValidateNameIndex() const;
 
     std::vector<std::string> FStrings;
