@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -179,15 +180,23 @@ void BM_Floor(benchmark::State& State, TShape Shape) {
     SetBytes(State, File);
 }
 
-BENCHMARK_CAPTURE(BM_Load, large_sections, TShape::LargeSections)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Floor, large_sections, TShape::LargeSections)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Load, small_sections, TShape::SmallSections)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Floor, small_sections, TShape::SmallSections)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Load, small_sections_100mb, TShape::SmallSections100)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Floor, small_sections_100mb, TShape::SmallSections100)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Load, map_at_the_limit, TShape::MapAtTheLimit)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Floor, map_at_the_limit, TShape::MapAtTheLimit)->Unit(benchmark::kMicrosecond);
+// With --benchmark_repetitions, the fastest repetition too: on a shared machine the least
+// disturbed run is the one to compare.
+double Fastest(const std::vector<double>& Times) {
+    return *std::min_element(Times.begin(), Times.end());
+}
+
+#define KEYMAP_SHAPE(Name, Shape, TimeUnit)                                                        \
+    BENCHMARK_CAPTURE(BM_Load, Name, TShape::Shape)                                                \
+        ->Unit(benchmark::TimeUnit)                                                                \
+        ->ComputeStatistics("min", Fastest);                                                       \
+    BENCHMARK_CAPTURE(BM_Floor, Name, TShape::Shape)                                               \
+        ->Unit(benchmark::TimeUnit)                                                                \
+        ->ComputeStatistics("min", Fastest)
+
+KEYMAP_SHAPE(large_sections, LargeSections, kMillisecond);
+KEYMAP_SHAPE(small_sections, SmallSections, kMillisecond);
+KEYMAP_SHAPE(small_sections_100mb, SmallSections100, kMillisecond);
+KEYMAP_SHAPE(map_at_the_limit, MapAtTheLimit, kMicrosecond);
 
 } // namespace
