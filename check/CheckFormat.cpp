@@ -128,7 +128,9 @@ std::string OrDash(const std::string& Text) {
 
 std::string Note(const TEntryRow& Row) {
     std::string Note = Row.Action;
-    if (Row.FirstLine != 0) {
+    if (!Row.Seen) {
+        Note += (Note.empty() ? "" : ", ") + std::string("unseen: past the key name limit");
+    } else if (Row.FirstLine != 0) {
         Note += (Note.empty() ? "" : ", ") + std::string("ignored: line ") +
                 std::to_string(Row.FirstLine) + " counts";
     }
@@ -272,7 +274,7 @@ std::string FormatJson(const TReport& Report) {
         Out += std::string(I == 0 ? "\n" : ",\n") + "    {\"line\": " + std::to_string(Row.Line) +
                ", " + JsonField("key", Row.Key) + ", " + JsonField("value", Row.Value) + ", " +
                JsonShortCut(Row.ShortCut, Row.Canonical) + ", \"action\": " + Json(Row.Action) +
-               ", \"counts\": " + (Row.FirstLine == 0 ? "true" : "false") + "}";
+               ", \"counts\": " + (Row.FirstLine == 0 && Row.Seen ? "true" : "false") + "}";
     }
     Out += std::string(Report.Entries.empty() ? "" : "\n  ") + "],\n  \"actions\": {" +
            Json(MoveUpAction) + ": {" + JsonShortCut(Report.MoveUp, KeyText(Report.MoveUp)) +

@@ -4,6 +4,7 @@
 #include "keymap/KeyNames.h"
 #include "keymap/KeyStringList.h"
 #include "keymap/ProfileFile.h"
+#include "keymap/ProfileSection.h"
 
 #include <algorithm>
 #include <array>
@@ -13,7 +14,8 @@
 namespace keymap::check {
 namespace {
 
-constexpr std::size_t ValueLimit = 2047; // what the reader's buffer holds of a value
+constexpr std::size_t ValueLimit = 2047;     // what the reader's buffer holds of a value
+constexpr std::size_t NameListLimit = 16384; // the key map's buffer for a section's key names
 
 // Whether Text holds "vk_" in any letter case.
 bool HasMarkerInAnyCase(std::string_view Text) {
@@ -190,67 +192,47 @@ TReport CheckFile(const std::string& File) {
     Report.File = File;
     const std::string SectionKey = ProfileNameKey(KeyboardMapSection);
     bool InSection = false;
-    std::map<std::string, std::size_t> FirstLineOf;
-    std::map<std::string, std::size_t> ActionLine;
-    const TProfileFileResult Read = ScanProfileFile(File, [&](const TProfileLine& Line) {
-        const auto Warn = [&](std::string Message) {
-            Report.Warnings.push_back({Line.Number, std::move(Message)});
-        };
-        switch (Line.Kind) {
-        case TProfileLine::TKind::Header:
-            if (ProfileNameKey(Line.Name) != SectionKey) {
-                InSection = false;
-            } else if (Report.SectionFound) {
-                InSection = false;
-                Warn("[" + std::string(Line.Name) +
-                     "] again: the reader ignores this section, only the first counts");
-            } else {
-                InSection = Report.SectionFound = true;
-            }
-            return;
-        case TProfileLine::TKind::Text:
-            if (InSection) {
-                Warn("no \"=\": the line is no entry and is ignored");
-            }
-            return;
-        case TProfileLine::TKind::Entry:
-            if (Line.Name.empty()) {
-                if (InSection) {
-                    Warn("no name before \"=\": the line is no entry, and the Windows reader may "
-                         "miss the section's other entries too");
+    // One reading of the file: the rows and warnings come from its lines, the answers from the
+    // key map loaded from the section it kept.
+    TProfileSection Section;
+    const TProfileFileResult Read =
+        ReadProfileSection(File, KeyboardMapSection, Section, [&](const TProfileLine& Line) {
+            const auto Warn = [&](std::string Message) {
+                Report.Warnings.push_back({Line.Number, std::move(Message)});
+            };
+            switch (Line.Kind) {
+            case TProfileLine::TKind::Header:
+                if (ProfileNameKey(Line.Name) != SectionKey) {
+                    InSection = false;
+                } else if (Report.SectionFound) {
+                    InSection = false;
+                    Warn("[" + std::string(Line.Name) +
+                         "] again: the reader ignores this section, only the first counts");
+                } else {
+                    InSection = Report.SectionFound = true;
                 }
                 return;
+            case TProfileLine::TKind::Text:
+                if (InSection) {
+                    Warn("no \"=\": the line is no entry and is ignored");
+                }
+                return;
+            case TProfileLine::TKind::Entry:
+                if (InSection && Line.Name.empty()) {
+                    Warn("no name before \"=\": the line is no entry, and the Windows reader "
+                         "may miss the section's other entries too");
+                } else if (InSection) {
+                    TEntryRow Row;
+                    Row.Line = Line.Number;
+                    Row.Key = Line.Name;
+                    Row.Value = UnquoteProfileValue(Line.Value).substr(0, ValueLimit);
+                    Report.Entries.push_back(std::move(Row));
+                }
+                return;
+            default:
+                return;
             }
-            break;
-        default:
-            return;
-        }
-        if (!InSection) {
-            return;
-        }
-        TEntryRow Row;
-        Row.Line = Line.Number;
-        Row.Key = Line.Name;
-        Row.Value = UnquoteProfileValue(Line.Value).substr(0, ValueLimit);
-        const TTextRow Meaning = CheckText(Row.Value);
-        Row.ShortCut = Meaning.ShortCut;
-        Row.Canonical = Meaning.Canonical;
-        Row.Action = ActionOf(Row.Key);
-        const auto [First, Inserted] = FirstLineOf.try_emplace(ProfileNameKey(Row.Key), Row.Line);
-        if (!Inserted) {
-            Row.FirstLine = First->second;
-            Warn(Quoted(Row.Key) + " again: only line " + std::to_string(Row.FirstLine) +
-                 " counts");
-        } else if (Row.ShortCut == 0) {
-            Warn(Quoted(Row.Value) + " names no key: " + Meaning.Reason);
-        } else if (const std::string Never = NeverFires(Row.ShortCut); !Never.empty()) {
-            Warn(Row.Canonical + " can never fire: " + Never);
-        }
-        if (Inserted && !Row.Action.empty()) {
-            ActionLine[Row.Action] = Row.Line;
-        }
-        Report.Entries.push_back(std::move(Row));
-    });
+        });
     switch (Read.Status) {
     case TProfileFileStatus::Read:
         break;
@@ -272,21 +254,86 @@ TReport CheckFile(const std::string& File) {
                                           "] section: the program runs without shortcuts"});
         return Report;
     }
-    // The answers the program itself gets.
+    // The answers the program itself gets, by its own code from the same reading.
     TKeyStringList Loaded;
-    Loaded.IniFileAndSectionName(File, KeyboardMapSection);
+    Loaded.LoadSection(Section);
     Report.MoveUp = Loaded.ShortCutOf(MoveUpAction);
     Report.Close = Loaded.ShortCutOf(CloseAction);
+
+    // The key map sees the names its reader lists, in file order, as far as they fit.
+    const TStringList& Seen = Loaded.SectionKeys();
+    std::size_t Listed = 0;
+    std::map<std::string, std::size_t> FirstLineOf;
+    std::map<std::string, std::size_t> ActionLine;
+    std::map<std::string, std::size_t> UnseenActionLine;
+    std::size_t Unseen = 0;
+    std::size_t FirstUnseen = 0;
+    for (TEntryRow& Row : Report.Entries) {
+        const auto Warn = [&](std::string Message) {
+            Report.Warnings.push_back({Row.Line, std::move(Message)});
+        };
+        const TTextRow Meaning = CheckText(Row.Value);
+        Row.ShortCut = Meaning.ShortCut;
+        Row.Canonical = Meaning.Canonical;
+        Row.Action = ActionOf(Row.Key);
+        if (!Row.Key.empty() && Listed == Seen.Count()) {
+            Row.Seen = false;
+            // One warning for the run of entries the program never sees, however long, and
+            // one for each action among them.
+            if (Unseen++ == 0) {
+                FirstUnseen = Row.Line;
+            } else if (!Row.Action.empty()) {
+                Warn(Row.Action + " is past the " + std::to_string(NameListLimit) +
+                     " bytes of key names the reader lists: the program never sees it");
+            }
+            UnseenActionLine.try_emplace(Row.Action, Row.Line);
+            continue;
+        }
+        if (!Row.Key.empty() && Seen[Listed++] != Row.Key) {
+            // A long cut name is told by its length, so the warning stays one line.
+            const std::string& Cut = Seen[Listed - 1];
+            Warn(Quoted(Row.Key) + " is cut to " +
+                 (Cut.size() <= 60 ? Quoted(Cut)
+                                   : "its first " + std::to_string(Cut.size()) + " bytes") +
+                 " by the " + std::to_string(NameListLimit) +
+                 " bytes of key names the reader lists: the program reads that name instead");
+        }
+        const auto [First, Inserted] = FirstLineOf.try_emplace(ProfileNameKey(Row.Key), Row.Line);
+        if (!Inserted) {
+            Row.FirstLine = First->second;
+            Warn(Quoted(Row.Key) + " again: only line " + std::to_string(Row.FirstLine) +
+                 " counts");
+        } else if (Row.ShortCut == 0) {
+            Warn(Quoted(Row.Value) + " names no key: " + Meaning.Reason);
+        } else if (const std::string Never = NeverFires(Row.ShortCut); !Never.empty()) {
+            Warn(Row.Canonical + " can never fire: " + Never);
+        }
+        if (Inserted && !Row.Action.empty()) {
+            ActionLine[Row.Action] = Row.Line;
+        }
+    }
+    if (Unseen != 0) {
+        Report.Warnings.push_back(
+            {FirstUnseen,
+             (Unseen == 1 ? std::string("this entry is")
+                          : "this entry and the " + std::to_string(Unseen - 1) + " after it are") +
+                 " past the " + std::to_string(NameListLimit) +
+                 " bytes of key names the reader lists: the program never sees " +
+                 (Unseen == 1 ? "it" : "them")});
+    }
     for (const std::string_view Action : {MoveUpAction, CloseAction}) {
         // The report never shows one answer in its rows and another in its summary unsaid.
         const TShortCut Answer = Action == MoveUpAction ? Report.MoveUp : Report.Close;
         const auto Line = ActionLine.find(std::string(Action));
         if (Line == ActionLine.end()) {
-            Report.Warnings.push_back(
-                {0, Answer == 0
-                        ? "no entry for " + std::string(Action) + ": the action has no shortcut"
-                        : "the program's reader gives " + std::string(Action) + " " + Hex(Answer) +
-                              ", though no line of the section names it"});
+            if (Answer != 0) {
+                Report.Warnings.push_back({0, "the program's reader gives " + std::string(Action) +
+                                                  " " + Hex(Answer) +
+                                                  ", though no line of the section names it"});
+            } else if (!UnseenActionLine.contains(std::string(Action))) {
+                Report.Warnings.push_back(
+                    {0, "no entry for " + std::string(Action) + ": the action has no shortcut"});
+            }
             continue;
         }
         const auto Row =

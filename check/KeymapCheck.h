@@ -20,6 +20,7 @@ struct TEntryRow {
     std::string Canonical;     // the key's text, or the virtual-key name; empty when none
     std::string Action;        // "MoveUp" or "Close" when the entry names one
     std::size_t FirstLine = 0; // for a repeated name, the line that counts; 0 when this one does
+    bool Seen = true; // false past the key names the reader lists: the program never sees it
 };
 
 struct TWarning {

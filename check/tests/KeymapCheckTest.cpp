@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace keymap::check {
 namespace {
@@ -156,6 +160,77 @@ TEST(KeymapCheck, ReportsTheEntriesAsTheProgramReadsThem) {
         << Json;
     EXPECT_NE(Json.find(R"("status": 1)"), std::string::npos);
 }
+
+// 2,000 names of twelve characters fill more than the 16,384 bytes the reader lists: the
+// program never sees MoveUp, and neither its row nor the summary may say otherwise.
+TEST(KeymapCheck, EntriesPastTheNameLimitAreWarnedAndDoNotCount) {
+    std::string File = "[KeyboardMap]\nClose=Esc\n";
+    for (int I = 0; I < 2000; ++I) {
+        char Name[16];
+        std::snprintf(Name, sizeof Name, "OtherKey%04d", I);
+        File += std::string(Name) + "=x\n";
+    }
+    File += "MoveUp=Ctrl+U\n";
+    const TReport Report = Check(File);
+    EXPECT_EQ(Report.MoveUp, 0);
+    EXPECT_EQ(Report.Close, 0x1B);
+    ASSERT_EQ(Report.Entries.size(), 2002u);
+    const TEntryRow& MoveUp = Report.Entries.back();
+    EXPECT_EQ(MoveUp.Line, 2003u);
+    EXPECT_FALSE(MoveUp.Seen);
+    EXPECT_TRUE(Report.Entries[1260].Seen) << "the last name listed, cut to nine characters";
+    EXPECT_FALSE(Report.Entries[1261].Seen) << "the first name not listed";
+
+    const std::string Text = FormatText(Report);
+    EXPECT_NE(
+        Text.find("2003  MoveUp        Ctrl+U  0x4055    Ctrl+U  MoveUp, unseen: past the key "
+                  "name limit\n"),
+        std::string::npos);
+    EXPECT_NE(Text.find("\nMoveUp  0x0000  -\n"), std::string::npos);
+    const std::string Json = FormatJson(Report);
+    EXPECT_NE(
+        Json.find(R"({"line": 2003, "key": "MoveUp", "value": "Ctrl+U", "shortcut": 16469, )"
+                  R"("hex": "0x4055", "text": "Ctrl+U", "action": "MoveUp", "counts": false})"),
+        std::string::npos);
+    const std::string All = Warnings(Report);
+    EXPECT_NE(All.find("1263: this entry and the 740 after it are past the 16384 bytes of key "
+                       "names the reader lists: the program never sees them\n"),
+              std::string::npos)
+        << All.substr(0, 300);
+    EXPECT_NE(All.find("2003: MoveUp is past the 16384 bytes of key names the reader lists: the "
+                       "program never sees it\n"),
+              std::string::npos)
+        << All.substr(0, 300);
+    EXPECT_EQ(All.find("no entry for MoveUp"), std::string::npos);
+    EXPECT_EQ(Report.ExitStatus(), 1);
+}
+
+// A name that only partly fits is listed cut short, and the program looks that name up.
+TEST(KeymapCheck, ANameCutAtTheLimitIsWarned) {
+    std::string File = "[KeyboardMap]\n";
+    for (int I = 0; I < 2730; ++I) {
+        char Name[8];
+        std::snprintf(Name, sizeof Name, "K%04d", I);
+        File += std::string(Name) + "=x\n";
+    }
+    File += "MoveUpX=Esc\n";
+    const std::string All = Warnings(Check(File));
+    EXPECT_NE(All.find("2732: \"MoveUpX\" is cut to \"Mo\" by the 16384 bytes of key names"),
+              std::string::npos)
+        << All.substr(0, 300);
+}
+
+#ifndef _WIN32
+// The file is opened as the program opens it: a FIFO without a writer is refused at once.
+TEST(KeymapCheck, AFifoIsRefusedWithoutWaiting) {
+    testing::TTempDir Dir;
+    const std::string Fifo = (Dir.Path() / "keyboard.ini").string();
+    ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
+    const TReport Report = CheckFile(Fifo);
+    EXPECT_EQ(Report.ExitStatus(), 2);
+    EXPECT_EQ(Warnings(Report), "0: not a regular file: the program reads it as missing\n");
+}
+#endif
 
 TEST(KeymapCheck, TriesTextWithoutAFile) {
     const std::vector<TTextRow> Rows = {CheckText("ctrl+shift+u"), CheckText("VK_F5"),

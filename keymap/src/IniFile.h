@@ -9,6 +9,8 @@
 
 namespace keymap {
 
+class TProfileSection;
+
 // A reader of one INI file with the contract of the system's profile reader. Opening only
 // records the name; a missing file reads as empty.
 class TIniFile {
@@ -25,6 +27,10 @@ public:
     // Buffer.size() - 2 when they do not fit.
     std::uint32_t ReadProfileString(std::string_view Section, std::optional<std::string_view> Key,
                                     std::string_view Default, std::span<char> Buffer);
+
+    // Section as the portable reader keeps it, read on the first request for it; nullptr where
+    // the system's own reader answers, which keeps nothing the key map could take.
+    const TProfileSection* PortableSection(std::string_view Section);
 
 private:
     struct TImpl;

@@ -2,7 +2,9 @@
 
 #include "IniFile.h"
 #include "keymap/KeyNames.h"
+#include "keymap/ProfileSection.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace keymap {
@@ -48,6 +50,10 @@ void TKeyStringList::IniFileAndSectionName(std::string_view FileName,
                                            std::string_view SectionName) {
     FLoaded = false;
     TIniFile Ini{std::string(FileName)};
+    if (const TProfileSection* Section = Ini.PortableSection(SectionName)) {
+        LoadSection(*Section);
+        return;
+    }
     ReadSectionKeys(Ini, SectionName, FSectionKeys);
 
     // The names are read a second time, for the values, into a list of their own: the values
@@ -61,6 +67,28 @@ void TKeyStringList::IniFileAndSectionName(std::string_view FileName,
         FSectionValues.SetValue(
             Key, std::string_view(Value.data(), std::min<std::size_t>(Length, Value.size() - 1)));
     }
+    FLoaded = true;
+}
+
+void TKeyStringList::LoadSection(const TProfileSection& Section) {
+    FLoaded = false;
+    // The reads of the name list and of each listed name's value, answered by the section at
+    // once: the same names through the same buffer, the same values cut to the same size.
+    FSectionKeys.Clear();
+    // A name and its NUL take two bytes at least.
+    const std::size_t MostNames = std::min(Section.Entries().size(), KeyNamesBufferSize / 2);
+    FSectionKeys.Reserve(MostNames);
+    FSectionValues.Reserve(FSectionValues.Count() + MostNames);
+    auto Take = [this](std::string_view Name, std::string_view Value) {
+        FSectionKeys.Add(std::string(Name));
+        FSectionValues.SetValue(Name, Value.substr(0, ValueBufferSize - 1));
+    };
+    Section.ForEachListedName(
+        KeyNamesBufferSize,
+        [](void* Context, std::string_view Name, std::string_view Value) {
+            (*static_cast<decltype(Take)*>(Context))(Name, Value);
+        },
+        &Take);
     FLoaded = true;
 }
 

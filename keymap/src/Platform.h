@@ -3,6 +3,7 @@
 // The services the keyboard map takes from the operating system. Each has one source file
 // per platform under platform/, chosen by the build.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,8 +17,16 @@ namespace keymap::platform {
 // CaseKey(A) == CaseKey(B).
 [[nodiscard]] std::string CaseKey(std::string_view Text);
 
+// A hash of Text that agrees with SameText: SameText(A, B) implies CaseHash(A) == CaseHash(B).
+// It folds Text once and builds no string.
+[[nodiscard]] std::size_t CaseHash(std::string_view Text);
+
 // The name that the keyboard layout gives the key with this virtual-key code; empty when the
 // key has none.
 [[nodiscard]] std::string SystemKeyName(std::uint8_t Code);
+
+// Whether the keyboard layout names the key with this code Text, ignoring case: the same as
+// SameText(SystemKeyName(Code), Text) for a non-empty Text, without building the name.
+[[nodiscard]] bool SystemKeyNameIs(std::uint8_t Code, std::string_view Text);
 
 } // namespace keymap::platform

@@ -3,6 +3,7 @@
 // The one way the library opens a file: regular files only, and never an open or a read that
 // could block. One source per platform under platform/.
 
+#include "ProfileReader.h"
 #include "keymap/ProfileFile.h"
 
 #include <cstddef>
@@ -11,11 +12,11 @@
 
 namespace keymap {
 
-class TRegularFile {
+class TRegularFile final : public TByteSource {
 public:
     // Opens FileName for reading; Result() tells whether that worked.
     explicit TRegularFile(const std::string& FileName);
-    ~TRegularFile();
+    ~TRegularFile() override;
     TRegularFile(const TRegularFile&) = delete;
     TRegularFile& operator=(const TRegularFile&) = delete;
 
@@ -23,14 +24,11 @@ public:
 
     // Reads up to Size bytes into Buffer and returns how many; 0 at the end of the file, and
     // on an error, which Result() then reports.
-    std::size_t Read(char* Buffer, std::size_t Size);
+    std::size_t Read(char* Buffer, std::size_t Size) override;
 
 private:
     TProfileFileResult FResult;
     std::intptr_t FHandle = -1;
 };
-
-// The bytes of FileName, when it is a regular file that reads; Bytes is empty otherwise.
-TProfileFileResult ReadRegularFile(const std::string& FileName, std::string& Bytes);
 
 } // namespace keymap

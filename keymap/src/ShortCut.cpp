@@ -69,6 +69,33 @@ bool TakePrefix(std::string_view& Text, std::string_view Prefix) {
     return true;
 }
 
+// Whether the key with this code is named Text, ignoring case: KeyNameOf's answer, compared
+// without building it, since a look-up tries every code.
+bool KeyNameIs(std::uint8_t Code, std::string_view Text) {
+    for (const auto& Fixed : FixedKeyTexts) {
+        if (Fixed.Code == Code) {
+            return platform::SameText(Fixed.Text, Text);
+        }
+    }
+    const auto OneCharacter = [&](char C) {
+        return platform::SameText(std::string_view(&C, 1), Text);
+    };
+    if ((Code >= 0x30 && Code <= 0x39) || (Code >= 0x41 && Code <= 0x5A)) {
+        return OneCharacter(static_cast<char>(Code));
+    }
+    if (Code >= 0x60 && Code <= 0x69) {
+        return OneCharacter(static_cast<char>('0' + (Code - 0x60)));
+    }
+    if (Code >= 0x70 && Code <= 0x87) {
+        const unsigned Number = Code - 0x6Fu;
+        const char Name[3] = {'F',
+                              static_cast<char>(Number < 10 ? '0' + Number : '0' + Number / 10),
+                              static_cast<char>('0' + Number % 10)};
+        return platform::SameText(std::string_view(Name, Number < 10 ? 2 : 3), Text);
+    }
+    return platform::SystemKeyNameIs(Code, Text);
+}
+
 } // namespace
 
 TShortCut ShortCutFromKey(std::uint16_t Key, TShiftState Shift) {
@@ -125,8 +152,7 @@ TShortCut ShortCutFromText(std::string_view Text) {
     // Ascending search, so where a system name repeats (left and right Shift, say) the lowest
     // code answers.
     for (unsigned Code = 0x08; Code <= 0xFF; ++Code) {
-        const std::string Name = KeyNameOf(static_cast<std::uint8_t>(Code));
-        if (!Name.empty() && platform::SameText(Text, Name)) {
+        if (KeyNameIs(static_cast<std::uint8_t>(Code), Text)) {
             return static_cast<TShortCut>(Modifiers | Code);
         }
     }

@@ -1,5 +1,6 @@
 #include "keymap/KeyStringList.h"
 #include "keymap/KeyNames.h"
+#include "keymap/ProfileSection.h"
 #include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +135,71 @@ TEST_F(KeyStringList, LongValuesAreCutByTheReader) {
                               "KeyboardMap");
     EXPECT_EQ(Map.ValueOf("MoveUp").size(), 2047u);
     EXPECT_EQ(Map.ShortCutOf("MoveUp"), 0);
+}
+
+// 2,730 names of five characters fill 16,380 of the 16,382 bytes the reader lists: the next
+// name arrives cut to two characters, which is a name of its own, and later ones not at all.
+TEST_F(KeyStringList, SeesOnlyTheNamesTheBufferHolds) {
+    std::string Entries;
+    for (int I = 0; I < 2730; ++I) {
+        char Name[8];
+        std::snprintf(Name, sizeof Name, "K%04d", I);
+        Entries += std::string(Name) + "=x\n";
+    }
+    Entries += "MoveUpX=Esc\nmo=Enter\nMoveUp=Ctrl+U\n";
+    TKeyStringList Map;
+    Map.IniFileAndSectionName(Dir.Write("full.ini", "[KeyboardMap]\n" + Entries), "KeyboardMap");
+    EXPECT_EQ(Map.ShortCutOf("MoveUp"), 0) << "past the names the buffer holds";
+    ASSERT_EQ(Map.SectionKeys().Count(), 2731u);
+    EXPECT_EQ(Map.SectionKeys()[2730], "Mo");
+    EXPECT_EQ(Map.ValueOf("Mo"), "Enter") << "the cut name's own entry, though it is not listed";
+    EXPECT_EQ(Map.ValueOf("K2729"), "x");
+    EXPECT_EQ(Map.SectionValues().Count(), 2731u);
+}
+
+// One reading of the file serves both a report and the key map, which loads it as a load of
+// the file would.
+TEST_F(KeyStringList, LoadsASectionReadBefore) {
+    const std::string File =
+        Dir.Write("keyboard.ini", "; top\n[Other]\nMoveUp=Esc\n"
+                                  "[KeyboardMap]\nmoveup=\"^U\"\nJunk\n"
+                                  "MOVEUP=Esc\nClose=Enter\n[Between]\n[keyboardmap]\n"
+                                  "Close=Esc\n");
+    TProfileSection Section;
+    std::string Lines;
+    const TProfileFileResult Result =
+        ReadProfileSection(File, "KeyboardMap", Section, [&](const TProfileLine& Line) {
+            Lines += std::to_string(Line.Number) + ":" + std::string(Line.Name) + " ";
+        });
+    EXPECT_EQ(Result.Status, TProfileFileStatus::Read);
+    EXPECT_EQ(Lines, "2:Other 4:KeyboardMap 5:moveup 6: 7:MOVEUP 8:Close 9:Between 10:keyboardmap ")
+        << "headers, and every line of the section";
+    ASSERT_TRUE(Section.Found());
+    ASSERT_EQ(Section.Entries().size(), 3u);
+    EXPECT_EQ(Section.Entries()[0].Line, 5u);
+    EXPECT_EQ(Section.Entries()[0].Value, "\"^U\"");
+
+    TKeyStringList Map;
+    Map.LoadSection(Section);
+    EXPECT_EQ(Map.ShortCutOf("MoveUp"), 0x4055) << "the first of a name, unquoted";
+    EXPECT_EQ(Map.ShortCutOf("Close"), 0x0D);
+    ASSERT_EQ(Map.SectionValues().Count(), 2u);
+    EXPECT_EQ(Map.SectionValues()[0], "MOVEUP=^U") << "set under the last spelling listed";
+
+    TKeyStringList FromFile;
+    FromFile.IniFileAndSectionName(File, "KeyboardMap");
+    EXPECT_EQ(FromFile.SectionValues()[0], Map.SectionValues()[0]);
+    EXPECT_EQ(FromFile.SectionKeys().Count(), Map.SectionKeys().Count());
+
+    TProfileSection Missing;
+    EXPECT_EQ(ReadProfileSection((Dir.Path() / "none.ini").string(), "KeyboardMap", Missing).Status,
+              TProfileFileStatus::Missing);
+    EXPECT_FALSE(Missing.Found());
+    Map.LoadSection(Missing);
+    EXPECT_TRUE(Map.Loaded());
+    EXPECT_EQ(Map.SectionKeys().Count(), 0u);
+    EXPECT_EQ(Map.ShortCutOf("MoveUp"), 0x4055)
+        << "earlier values stay, as a further load keeps them";
 }
 
 } // namespace

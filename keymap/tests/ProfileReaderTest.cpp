@@ -128,6 +128,18 @@ TEST_P(ProfileReader, PortableParserAgrees) {
               Case.Expected);
 }
 
+// The file arrives a few bytes at a time, so that every line end, CR LF, NUL and byte-order
+// mark of the table falls on a block boundary somewhere.
+TEST_P(ProfileReader, PortableParserAgreesWhateverTheBlockSize) {
+    const TReaderCase& Case = GetParam();
+    for (const std::size_t BlockSize : {1, 2, 3, 5, 8}) {
+        SCOPED_TRACE("blocks of " + std::to_string(BlockSize));
+        TProfileText Text(Case.File, BlockSize);
+        EXPECT_EQ(Read(Case, [&](auto... Args) { return Text.ReadProfileString(Args...); }),
+                  Case.Expected);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Rules, ProfileReader, ::testing::ValuesIn(ReaderCases()),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
@@ -148,6 +160,69 @@ TEST(ProfileReaderLimits, KeyNamesBeyondTheBufferEndInTwoNuls) {
     EXPECT_EQ(Buffer[16382], '\0');
     if (!UnderWine()) { // Wine leaves the last byte as it was
         EXPECT_EQ(Buffer[16383], '\0');
+    }
+}
+
+// Every line as ScanLines reports it, one per row: number, kind, name, value.
+std::string Scanned(const std::string& File, std::size_t BlockSize) {
+    std::string Out;
+    TProfileText(File, BlockSize).ScanLines([&](const TProfileLine& Line) {
+        Out += std::to_string(Line.Number) + " " + std::to_string(static_cast<int>(Line.Kind)) +
+               " [" + std::string(Line.Name) + "] [" + std::string(Line.Value) + "]\n";
+    });
+    return Out;
+}
+
+// Files whose lines run across blocks: each is read in blocks of 1 to 9 bytes and must read
+// as it does in one block.
+TEST(ProfileReaderBlocks, LinesAcrossBlocksReadAsInOne) {
+    const std::string Long(100, 'x');
+    const std::pair<const char*, std::string> Files[] = {
+        {"CR at a block end, LF in the next", "[S]\r\nA=1\r\nB=2\r\n\r\nC=3\r"},
+        {"lone CRs", "[S]\rA=1\r\rB=2\r"},
+        {"a NUL, then more of the line", "[S]\nA=1\0junk [T]\nB=2\0\0\0\n\0[T]\nC=3"s},
+        {"lines longer than a block", "[S]\n" + Long + "=" + Long + "\n  \t" + Long + "\n[T]\nA=1"},
+        {"a long header", "[S]\nA=1\n[  " + Long + "  ]" + Long + "\nB=2"},
+        {"a long line that holds a header's text", "x=" + Long + "[S]\n[S]\nA=1"},
+        {"blanks before a header", "   \t  [ S ]  \nA=1"},
+        {"UTF-8 mark", "\xEF\xBB\xBF[S]\nA=1"},
+        {"a lone mark", "\xEF\xBB\xBF"},
+        {"UTF-16 LE with a pair and lone halves",
+         "\xFF\xFE[\0S\0]\0\n\0\x3D\xD8\x00\xDE=\0\x3D\xD8x\0\r\0\n\0\x00\xDE=\0\x3D\xD8"s},
+        {"UTF-16 BE, an odd byte at the end", "\xFE\xFF\0[\0S\0]\0\n\0A\0=\0001\0"s},
+    };
+    for (const auto& [Name, File] : Files) {
+        SCOPED_TRACE(Name);
+        const std::string Whole = Scanned(File, 1 << 16);
+        for (std::size_t BlockSize = 1; BlockSize <= 9; ++BlockSize) {
+            SCOPED_TRACE("blocks of " + std::to_string(BlockSize));
+            EXPECT_EQ(Scanned(File, BlockSize), Whole);
+        }
+    }
+    // What the one block reads, written out.
+    EXPECT_EQ(Scanned(Files[2].second, 1 << 16),
+              "1 2 [S] []\n2 3 [A] [1]\n3 3 [B] [2]\n4 0 [] []\n5 3 [C] [3]\n");
+    EXPECT_EQ(Scanned(Files[9].second, 1 << 16),
+              "1 2 [S] []\n2 3 [\xF0\x9F\x98\x80] [\xEF\xBF\xBDx]\n"
+              "3 3 [\xEF\xBF\xBD] [\xEF\xBF\xBD]\n");
+    EXPECT_EQ(Scanned(Files[10].second, 1 << 16), "1 2 [S] []\n2 3 [A] [1]\n");
+}
+
+// A load keeps the first section of the name and nothing of the lines around it, whatever
+// block they fall in.
+TEST(ProfileReaderBlocks, ALoadFindsItsSectionInAnyBlock) {
+    const std::string Long(100, 'x');
+    const std::string File = "[T]\n" + Long + "=[S]\n[" + Long + "\n[S" + Long + "]\nA=" + Long +
+                             "\n[S]\nA=1\nB=\"2\"\n[s]\nC=3\n";
+    for (std::size_t BlockSize = 1; BlockSize <= 9; ++BlockSize) {
+        SCOPED_TRACE("blocks of " + std::to_string(BlockSize));
+        TProfileText Text(File, BlockSize);
+        std::vector<char> Buffer(64);
+        EXPECT_EQ(Text.ReadProfileString("S", std::nullopt, "", Buffer), 4u);
+        EXPECT_EQ(std::string(Buffer.data(), 4), "A\0B\0"s);
+        EXPECT_EQ(Text.ReadProfileString("S", "b", "", Buffer), 1u);
+        EXPECT_STREQ(Buffer.data(), "2");
+        EXPECT_EQ(Text.ReadProfileString("S", "C", "none", Buffer), 4u);
     }
 }
 

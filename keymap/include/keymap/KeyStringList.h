@@ -8,6 +8,8 @@
 
 namespace keymap {
 
+class TProfileSection;
+
 // The error the keyboard map raises; what() carries the message for the user.
 class Exception : public std::runtime_error {
 public:
@@ -34,6 +36,11 @@ public:
     // map is then loaded and empty. A further call replaces the key names and sets the new
     // section's values over the earlier ones.
     void IniFileAndSectionName(std::string_view FileName, std::string_view SectionName);
+
+    // Loads a section read before (ReadProfileSection) as IniFileAndSectionName loads one
+    // through the portable reader: the same names, values and merging, without reading the
+    // file again. A section not found loads empty.
+    void LoadSection(const TProfileSection& Section);
 
     // The shortcut the loaded section gives ActionName (matched ignoring case): a value that
     // contains "VK_" must be a virtual-key name, any other value is shortcut text; 0 when the

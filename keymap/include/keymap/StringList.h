@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace keymap {
@@ -23,6 +23,8 @@ public:
     [[nodiscard]] auto begin() const { return FStrings.begin(); }
     [[nodiscard]] auto end() const { return FStrings.end(); }
 
+    // Makes room for Count strings in all, so that adding up to that many moves none.
+    void Reserve(std::size_t Count) { FStrings.reserve(Count); }
     void Add(std::string Text);
     void Delete(std::size_t Index);
     void Clear();
@@ -39,11 +41,23 @@ public:
     void SetValue(std::string_view Name, std::string_view Value);
 
 private:
+    struct TNameSlot {
+        std::uint32_t Hash = 0;
+        std::uint32_t Line = 0; // the line's index + 1; 0 for a free slot
+    };
     void IndexName(std::size_t Index) const;
+    void InsertName(std::size_t Index, std::size_t Hash) const;
+    // The line of that name, or NoLine.
+    [[nodiscard]] std::size_t FindName(std::string_view Name, std::size_t Hash) const;
+    static constexpr std::size_t NoLine = static_cast<std::size_t>(-1);
+    void ValidateNameIndex() const;
 
     std::vector<std::string> FStrings;
-    // Finds lines by name without a scan per look-up; rebuilt after a deletion.
-    mutable std::unordered_map<std::string, std::size_t> FNameIndex;
+    // Finds lines by name without a scan per look-up: open addressing over the first line of
+    // each name, by a hash that folds letter case, at most three quarters full. Rebuilt after a
+    // deletion.
+    mutable std::vector<TNameSlot> FNameSlots;
+    mutable std::size_t FNamedLines = 0;
     mutable bool FNameIndexValid = true;
 };
 

@@ -33,4 +33,13 @@ std::string SystemKeyName(std::uint8_t Code) {
     return {};
 }
 
+bool SystemKeyNameIs(std::uint8_t Code, std::string_view Text) {
+    for (const auto& Entry : SystemKeyNames) {
+        if (Entry.Code == Code) {
+            return SameText(Entry.Name, Text);
+        }
+    }
+    return false;
+}
+
 } // namespace keymap::platform

@@ -4,6 +4,7 @@
 #include "Platform.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace keymap::platform {
 namespace {
@@ -22,6 +23,15 @@ std::string CaseKey(std::string_view Text) {
     std::string Key(Text);
     std::ranges::transform(Key, Key.begin(), FoldAscii);
     return Key;
+}
+
+std::size_t CaseHash(std::string_view Text) {
+    // FNV-1a over the folded bytes.
+    std::uint64_t Hash = 0xCBF29CE484222325ULL;
+    for (const char C : Text) {
+        Hash = (Hash ^ static_cast<unsigned char>(FoldAscii(C))) * 0x100000001B3ULL;
+    }
+    return static_cast<std::size_t>(Hash ^ (Hash >> 32));
 }
 
 } // namespace keymap::platform

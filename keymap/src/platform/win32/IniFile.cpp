@@ -18,6 +18,10 @@ TIniFile::TIniFile(std::string FileName) : FFileName(std::move(FileName)) {}
 
 TIniFile::~TIniFile() = default;
 
+const TProfileSection* TIniFile::PortableSection(std::string_view) {
+    return nullptr;
+}
+
 std::uint32_t TIniFile::ReadProfileString(std::string_view Section,
                                           std::optional<std::string_view> Key,
                                           std::string_view Default, std::span<char> Buffer) {

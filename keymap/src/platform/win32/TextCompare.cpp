@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <climits>
+#include <functional>
 
 namespace keymap::platform {
 namespace {
@@ -35,6 +36,11 @@ std::string CaseKey(std::string_view Text) {
     std::string Key(static_cast<std::size_t>(Size), '\0');
     LCMapStringA(UserDefaultLocale, Flags, Text.data(), Length(Text), Key.data(), Size);
     return Key;
+}
+
+std::size_t CaseHash(std::string_view Text) {
+    // Equal texts have equal sort keys, whatever the locale folds.
+    return std::hash<std::string>{}(CaseKey(Text));
 }
 
 } // namespace keymap::platform

@@ -1,0 +1,86 @@
+#pragma once
+
+// One section of an INI file as the key map's reader keeps it: for tools that report on a file
+// and must agree with what the key map reads, from one reading of the file.
+//
+//     TProfileSection Section;
+//     ReadProfileSection("keyboard.ini", "KeyboardMap", Section, [](const TProfileLine&) {});
+//     TKeyStringList Map;
+//     Map.LoadSection(Section);
+
+#include "keymap/ProfileFile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+namespace keymap {
+
+// The first section of a name in a file, by the reader's rules: its entries and nothing else
+// of the file. Movable; its views stay valid as long as it lives.
+class TProfileSection {
+public:
+    struct TEntry {
+        std::size_t Line = 0;   // from 1
+        std::string_view Name;  // trimmed
+        std::string_view Value; // trimmed, quotes kept
+    };
+
+    TProfileSection();
+    ~TProfileSection();
+    TProfileSection(TProfileSection&&) noexcept;
+    TProfileSection& operator=(TProfileSection&&) noexcept;
+
+    // Whether the file held a section of the name asked for.
+    [[nodiscard]] bool Found() const;
+    // The section's "name=value" lines in file order, repeated names included.
+    [[nodiscard]] std::span<const TEntry> Entries() const;
+
+    // What the profile reader answers for this section. With a Key: that entry's value (the
+    // first of its name, quotes removed), or Default less its trailing spaces, cut to
+    // Buffer.size() - 1 characters and ended by a NUL; returns the characters copied. Without:
+    // the non-empty names, each ended by a NUL, plus a final NUL; returns their length without
+    // the final NUL, or Buffer.size() - 2 when they are cut to fit.
+    std::uint32_t ReadProfileString(std::optional<std::string_view> Key, std::string_view Default,
+                                    std::span<char> Buffer) const;
+
+    using TListedNameVisitor = void (*)(void* Context, std::string_view Name,
+                                        std::string_view Value);
+    // Calls Visit(Name, Value) for each name that a name list through a buffer of BufferSize
+    // bytes holds, in order (the last one cut short when the list is), with the whole value
+    // that a look-up of that name answers.
+    void ForEachListedName(std::size_t BufferSize, TListedNameVisitor Visit, void* Context) const;
+
+    // The reader's own storage, which it fills; opaque to users.
+    struct TImpl;
+
+private:
+    friend struct TProfileSectionFill;
+    std::unique_ptr<TImpl> FImpl;
+};
+
+// Reads FileName once, in blocks, and keeps in Section only the first section named
+// SectionName (letter case aside). Visit, when given, sees every header line of the file and
+// every line of that section, numbered among all lines; the views of a line are valid during
+// its call only. A file that does not read leaves Section empty and not found.
+TProfileFileResult ReadProfileSection(const std::string& FileName, std::string_view SectionName,
+                                      TProfileSection& Section, TProfileLineVisitor Visit = nullptr,
+                                      void* Context = nullptr);
+
+template <class TVisit>
+TProfileFileResult ReadProfileSection(const std::string& FileName, std::string_view SectionName,
+                                      TProfileSection& Section, TVisit&& Visit) {
+    return ReadProfileSection(
+        FileName, SectionName, Section,
+        [](void* Context, const TProfileLine& Line) {
+            (*static_cast<std::remove_reference_t<TVisit>*>(Context))(Line);
+        },
+        &Visit);
+}
+
+} // namespace keymap

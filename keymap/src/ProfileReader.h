@@ -1,0 +1,63 @@
+#pragma once
+
+// The portable profile reader: a file streamed in fixed-size blocks, decoded and split into
+// lines in one pass, of which only the lines a read needs are kept.
+
+#include "keymap/ProfileFile.h"
+#include "keymap/ProfileSection.h"
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace keymap {
+
+inline constexpr std::size_t ProfileBlockSize = 64 * 1024;
+
+// Where the reader takes its bytes from.
+class TByteSource {
+public:
+    virtual ~TByteSource() = default;
+    // Reads up to Size bytes into Buffer and returns how many; 0 at the end.
+    virtual std::size_t Read(char* Buffer, std::size_t Size) = 0;
+};
+
+// Bytes in memory, handed out at most MaxRead at a time, so that tests reach every block
+// boundary.
+class TMemorySource final : public TByteSource {
+public:
+    explicit TMemorySource(std::string_view Bytes, std::size_t MaxRead = ProfileBlockSize)
+        : FBytes(Bytes), FMaxRead(MaxRead) {}
+    std::size_t Read(char* Buffer, std::size_t Size) override;
+
+private:
+    std::string_view FBytes;
+    std::size_t FMaxRead;
+};
+
+struct TProfileRead {
+    // The section to keep into Section; none keeps none.
+    std::optional<std::string_view> SectionName;
+    TProfileSection* Section = nullptr;
+    // Sees the lines; with VisitAll every line, otherwise the header lines and the kept
+    // section's lines.
+    TProfileLineVisitor Visit = nullptr;
+    void* Context = nullptr;
+    bool VisitAll = false;
+    std::size_t BlockSize = ProfileBlockSize;
+};
+
+// How the reader fills a section it keeps.
+struct TProfileSectionFill {
+    // Empties Section and marks it found.
+    static void Begin(TProfileSection& Section);
+    static void Add(TProfileSection& Section, std::size_t Line, std::string_view Name,
+                    std::string_view Value);
+};
+
+// Reads Source by the reader's rules (LF, CR LF and CR end lines; lines are trimmed; a NUL
+// ends a line's text; a byte-order mark names the encoding), once, as Read asks. Without a
+// visitor it stops at the end of the kept section.
+void ReadProfile(TByteSource& Source, const TProfileRead& Read);
+
+} // namespace keymap

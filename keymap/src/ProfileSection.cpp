@@ -1,0 +1,247 @@
+#include "keymap/ProfileSection.h"
+
+#include "Platform.h"
+#include "ProfileReader.h"
+#include "RegularFile.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace keymap {
+namespace {
+
+std::uint32_t CopyValue(std::string_view Value, std::span<char> Buffer) {
+    if (Buffer.empty()) {
+        return 0;
+    }
+    const std::size_t Count = std::min(Value.size(), Buffer.size() - 1);
+    std::copy_n(Value.data(), Count, Buffer.data());
+    Buffer[Count] = '\0';
+    return static_cast<std::uint32_t>(Count);
+}
+
+} // namespace
+
+struct TProfileSection::TImpl {
+    // The names and values, in blocks that never move, so that the entries' views stay valid
+    // while the section grows.
+    std::vector<std::unique_ptr<char[]>> Blocks;
+    char* Free = nullptr;
+    std::size_t FreeSize = 0;
+    std::vector<TEntry> Entries;
+    std::vector<std::uint32_t> First; // per entry, the first entry of the same name
+    // Open addressing over the first entry of each name, at most three quarters full.
+    struct TSlot {
+        std::uint32_t Hash = 0;
+        std::uint32_t Entry = 0; // index + 1; 0 for a free slot
+    };
+    std::vector<TSlot> Slots;
+    std::size_t Named = 0;
+
+    std::string_view Keep(std::string_view Text) {
+        if (Text.size() > FreeSize) {
+            const std::size_t Size = std::max<std::size_t>(Text.size(), 16 * 1024);
+            Blocks.push_back(std::make_unique_for_overwrite<char[]>(Size));
+            Free = Blocks.back().get();
+            FreeSize = Size;
+        }
+        char* const Kept = Free;
+        std::copy_n(Text.data(), Text.size(), Kept);
+        Free += Text.size();
+        FreeSize -= Text.size();
+        return {Kept, Text.size()};
+    }
+
+    static constexpr std::size_t NoEntry = static_cast<std::size_t>(-1);
+
+    // The first entry named Name (case aside) with the given hash, or NoEntry.
+    [[nodiscard]] std::size_t Find(std::string_view Name, std::uint32_t Hash) const {
+        if (Slots.empty()) {
+            return NoEntry;
+        }
+        const std::size_t Mask = Slots.size() - 1;
+        for (std::size_t Slot = Hash & Mask; Slots[Slot].Entry != 0; Slot = (Slot + 1) & Mask) {
+            const std::size_t Index = Slots[Slot].Entry - 1;
+            if (Slots[Slot].Hash == Hash && platform::SameText(Entries[Index].Name, Name)) {
+                return Index;
+            }
+        }
+        return NoEntry;
+    }
+
+    void Place(TSlot Slot) {
+        const std::size_t Mask = Slots.size() - 1;
+        std::size_t At = Slot.Hash & Mask;
+        while (Slots[At].Entry != 0) {
+            At = (At + 1) & Mask;
+        }
+        Slots[At] = Slot;
+    }
+
+    void Add(std::size_t Line, std::string_view Name, std::string_view Value) {
+        const std::size_t Index = Entries.size();
+        if (Index >= UINT32_MAX) {
+            throw std::length_error("too many entries in one section");
+        }
+        Entries.push_back({Line, Keep(Name), Keep(Value)});
+        // Each name is folded once, here.
+        const auto Hash = static_cast<std::uint32_t>(platform::CaseHash(Name));
+        const std::size_t Earlier = Find(Name, Hash);
+        First.push_back(static_cast<std::uint32_t>(Earlier != NoEntry ? Earlier : Index));
+        if (Earlier != NoEntry) {
+            return;
+        }
+        if ((Named + 1) * 2 > Slots.size()) {
+            std::vector<TSlot> Old(std::max<std::size_t>(16, Slots.size() * 2));
+            Old.swap(Slots);
+            for (const TSlot& Slot : Old) {
+                if (Slot.Entry != 0) {
+                    Place(Slot);
+                }
+            }
+        }
+        Place({Hash, static_cast<std::uint32_t>(Index + 1)});
+        ++Named;
+    }
+
+    [[nodiscard]] std::size_t Find(std::string_view Name) const {
+        return Find(Name, static_cast<std::uint32_t>(platform::CaseHash(Name)));
+    }
+
+    // Calls Take(Entry, Count) for each name a list through a buffer of BufferSize holds, Count
+    // less than the name's size for one cut short; answers the list's length, and whether it
+    // was cut.
+    template <class TTake>
+    std::uint32_t ListNames(std::size_t BufferSize, bool& Cut, TTake&& Take) const {
+        Cut = false;
+        // Names and their NULs go up to BufferSize - 2, which leaves room for the final NUL.
+        const std::size_t Limit = BufferSize - 2;
+        std::size_t Total = 0;
+        for (std::size_t I = 0; I < Entries.size(); ++I) {
+            const std::string_view Name = Entries[I].Name;
+            // An empty name would read as the end of the list and hide every later entry.
+            if (Name.empty()) {
+                continue;
+            }
+            const std::size_t Count = std::min(Name.size(), Limit - Total);
+            if (Count != 0) {
+                Take(I, Count);
+            }
+            Total += Count;
+            if (Total == Limit) {
+                Cut = true;
+                return static_cast<std::uint32_t>(Limit);
+            }
+            ++Total;
+        }
+        return static_cast<std::uint32_t>(Total);
+    }
+
+    // What a look-up of Name answers, quotes removed; none for a name the section lacks.
+    [[nodiscard]] std::optional<std::string_view> ValueOf(std::string_view Name) const {
+        const std::size_t Found = Find(Name);
+        if (Found == NoEntry) {
+            return std::nullopt;
+        }
+        return UnquoteProfileValue(Entries[Found].Value);
+    }
+};
+
+TProfileSection::TProfileSection() = default;
+TProfileSection::~TProfileSection() = default;
+TProfileSection::TProfileSection(TProfileSection&&) noexcept = default;
+TProfileSection& TProfileSection::operator=(TProfileSection&&) noexcept = default;
+
+bool TProfileSection::Found() const {
+    return FImpl != nullptr;
+}
+
+std::span<const TProfileSection::TEntry> TProfileSection::Entries() const {
+    if (!FImpl) {
+        return {};
+    }
+    return FImpl->Entries;
+}
+
+std::uint32_t TProfileSection::ReadProfileString(std::optional<std::string_view> Key,
+                                                 std::string_view Default,
+                                                 std::span<char> Buffer) const {
+    while (!Default.empty() && Default.back() == ' ') {
+        Default.remove_suffix(1);
+    }
+    if (!FImpl) {
+        return CopyValue(Default, Buffer);
+    }
+    if (Key) {
+        const auto Value = FImpl->ValueOf(*Key);
+        return CopyValue(Value ? *Value : Default, Buffer);
+    }
+    if (Buffer.size() < 2) {
+        return CopyValue({}, Buffer);
+    }
+    std::size_t Pos = 0;
+    bool Cut = false;
+    const std::uint32_t Length =
+        FImpl->ListNames(Buffer.size(), Cut, [&](std::size_t I, std::size_t Count) {
+            std::copy_n(FImpl->Entries[I].Name.data(), Count, Buffer.data() + Pos);
+            Pos += Count;
+            Buffer[Pos++] = '\0';
+        });
+    if (Length == 0) {
+        // A section without names lists the default, as a missing one does.
+        return CopyValue(Default, Buffer);
+    }
+    Buffer[Length] = '\0';
+    if (Cut) {
+        Buffer[Length + 1] = '\0';
+    }
+    return Length;
+}
+
+void TProfileSection::ForEachListedName(std::size_t BufferSize, TListedNameVisitor Visit,
+                                        void* Context) const {
+    if (!FImpl || BufferSize < 2) {
+        return;
+    }
+    bool Cut = false;
+    FImpl->ListNames(BufferSize, Cut, [&](std::size_t I, std::size_t Count) {
+        const std::string_view Name = FImpl->Entries[I].Name;
+        if (Count == Name.size()) {
+            Visit(Context, Name, UnquoteProfileValue(FImpl->Entries[FImpl->First[I]].Value));
+        } else {
+            // A name cut short is a name of its own, which another entry may have.
+            const std::string_view Cut = Name.substr(0, Count);
+            Visit(Context, Cut, FImpl->ValueOf(Cut).value_or(std::string_view()));
+        }
+    });
+}
+
+void TProfileSectionFill::Begin(TProfileSection& Section) {
+    Section.FImpl = std::make_unique<TProfileSection::TImpl>();
+}
+
+void TProfileSectionFill::Add(TProfileSection& Section, std::size_t Line, std::string_view Name,
+                              std::string_view Value) {
+    Section.FImpl->Add(Line, Name, Value);
+}
+
+TProfileFileResult ReadProfileSection(const std::string& FileName, std::string_view SectionName,
+                                      TProfileSection& Section, TProfileLineVisitor Visit,
+                                      void* Context) {
+    TRegularFile File(FileName);
+    if (File.Result().Status != TProfileFileStatus::Read) {
+        Section = TProfileSection();
+        return File.Result();
+    }
+    ReadProfile(File, {SectionName, &Section, Visit, Context, false});
+    if (File.Result().Status != TProfileFileStatus::Read) {
+        Section = TProfileSection();
+    }
+    return File.Result();
+}
+
+} // namespace keymap

@@ -1,0 +1,153 @@
+// The memory of a load, measured in a child process of its own: its peak resident memory
+// (VmHWM) before and after one load of a file, so that nothing else the tests do counts.
+
+#include "keymap/KeyStringList.h"
+#include "tests/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace keymap {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool Sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool Sanitized = true;
+#else
+constexpr bool Sanitized = false;
+#endif
+#else
+constexpr bool Sanitized = false;
+#endif
+
+constexpr std::string_view Map = "[KeyboardMap]\nMoveUp=Ctrl+U\nClose=Esc\n";
+
+long long PeakResidentBytes() {
+    std::ifstream Status("/proc/self/status");
+    for (std::string Line; std::getline(Status, Line);) {
+        if (Line.starts_with("VmHWM:")) {
+            return std::stoll(Line.substr(6)) * 1024;
+        }
+    }
+    return -1;
+}
+
+struct TLoad {
+    bool Mapped = false;       // MoveUp and Close read as Ctrl+U and Esc
+    long long PeakGrowth = -1; // bytes the peak resident memory grew by during the load
+    std::string Failure;       // what the load threw, if it threw
+};
+
+// Loads File in a child process, under an address-space limit when one is given.
+TLoad LoadInAChild(const std::string& File, rlim_t AddressSpaceLimit = RLIM_INFINITY) {
+    int Pipe[2];
+    if (::pipe(Pipe) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return {};
+    }
+    const pid_t Child = ::fork();
+    if (Child == 0) {
+        ::close(Pipe[0]);
+        char Out[256];
+        int Length = 0;
+        try {
+            if (AddressSpaceLimit != RLIM_INFINITY) {
+                const rlimit Limit{AddressSpaceLimit, AddressSpaceLimit};
+                ::setrlimit(RLIMIT_AS, &Limit);
+            }
+            const long long Before = PeakResidentBytes();
+            TKeyStringList Loaded;
+            Loaded.IniFileAndSectionName(File, "KeyboardMap");
+            const bool Mapped =
+                Loaded.ShortCutOf("MoveUp") == 0x4055 && Loaded.ShortCutOf("Close") == 0x1B;
+            Length = std::snprintf(Out, sizeof Out, "%d %lld", Mapped ? 1 : 0,
+                                   PeakResidentBytes() - Before);
+        } catch (const std::exception& Error) {
+            Length = std::snprintf(Out, sizeof Out, "0 -1 %s", Error.what());
+        }
+        (void)!::write(Pipe[1], Out, static_cast<std::size_t>(Length));
+        ::_exit(0);
+    }
+    ::close(Pipe[1]);
+    std::string Answer;
+    char Chunk[256];
+    for (ssize_t Got; (Got = ::read(Pipe[0], Chunk, sizeof Chunk)) > 0;) {
+        Answer.append(Chunk, static_cast<std::size_t>(Got));
+    }
+    ::close(Pipe[0]);
+    int Status = 0;
+    ::waitpid(Child, &Status, 0);
+    TLoad Load;
+    int Mapped = 0;
+    char Failure[200] = {};
+    if (std::sscanf(Answer.c_str(), "%d %lld %199[^\n]", &Mapped, &Load.PeakGrowth, Failure) < 2) {
+        ADD_FAILURE() << "the child answered \"" << Answer << "\", status " << Status;
+    }
+    Load.Mapped = Mapped == 1;
+    Load.Failure = Failure;
+    return Load;
+}
+
+// Size bytes of small sections of three or four lines, then the map; written a megabyte at a
+// time.
+std::string WriteSmallSections(const testing::TTempDir& Dir, long long Size) {
+    std::string Chunk;
+    for (int Section = 0; Chunk.size() < (1u << 20); ++Section) {
+        Chunk += "[Tool" + std::to_string(Section) + "]\nName=Tool\nKey=Ctrl+F1\n";
+        if (Section % 2 == 0) {
+            Chunk += "Enabled=1\n";
+        }
+    }
+    const std::string File = Dir.Write("big.ini", "");
+    std::ofstream Out(File, std::ios::binary);
+    for (long long Written = 0; Written < Size; Written += static_cast<long long>(Chunk.size())) {
+        Out << Chunk;
+    }
+    Out << Map;
+    return File;
+}
+
+TEST(LoadMemory, ThePeakOfALoadDoesNotGrowWithTheFile) {
+    if (Sanitized) {
+        GTEST_SKIP() << "a sanitizer's own memory hides the load's";
+    }
+    testing::TTempDir Dir;
+    const TLoad Small = LoadInAChild(Dir.Write("small.ini", Map));
+    const TLoad Big = LoadInAChild(WriteSmallSections(Dir, 300LL << 20));
+    EXPECT_TRUE(Small.Mapped);
+    EXPECT_TRUE(Big.Mapped) << Big.Failure;
+    std::printf("peak memory of a load grew by %lld bytes for a 3-line file, by %lld bytes for "
+                "a 300 MB file\n",
+                Small.PeakGrowth, Big.PeakGrowth);
+    EXPECT_LT(Big.PeakGrowth - Small.PeakGrowth, 16LL << 20);
+}
+
+// A file of 3 GB, nearly all of it one line of NULs (a hole), with the map at its end.
+TEST(LoadMemory, AHugeSparseFileLoadsUnderAnAddressSpaceLimit) {
+    if (Sanitized) {
+        GTEST_SKIP() << "a sanitizer reserves more address space than the limit";
+    }
+    testing::TTempDir Dir;
+    const std::string File = Dir.Write("sparse.ini", "");
+    const int Fd = ::open(File.c_str(), O_WRONLY);
+    ASSERT_GE(Fd, 0);
+    const std::string Tail = "\n" + std::string(Map);
+    const off_t Size = off_t{3} << 30;
+    ASSERT_EQ(::pwrite(Fd, Tail.data(), Tail.size(), Size), static_cast<ssize_t>(Tail.size()));
+    ::close(Fd);
+    // As "ulimit -v 1000000" sets it.
+    const TLoad Load = LoadInAChild(File, 1'000'000LL * 1024);
+    EXPECT_TRUE(Load.Mapped) << Load.Failure;
+}
+
+} // namespace
+} // namespace keymap
