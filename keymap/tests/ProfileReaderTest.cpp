@@ -133,7 +133,7 @@ TEST_P(ProfileReader, PortableParserAgrees) {
 TEST_P(ProfileReader, PortableParserAgreesWhateverTheBlockSize) {
     const TReaderCase& Case = GetParam();
     for (const std::size_t BlockSize : {1, 2, 3, 5, 8}) {
-        SCOPED_TRACE("blocks of " + std::to_string(BlockSize));
+        SCOPED_TRACE(::testing::Message() << "blocks of " << BlockSize);
         TProfileText Text(Case.File, BlockSize);
         EXPECT_EQ(Read(Case, [&](auto... Args) { return Text.ReadProfileString(Args...); }),
                   Case.Expected);
@@ -195,7 +195,7 @@ TEST(ProfileReaderBlocks, LinesAcrossBlocksReadAsInOne) {
         SCOPED_TRACE(Name);
         const std::string Whole = Scanned(File, 1 << 16);
         for (std::size_t BlockSize = 1; BlockSize <= 9; ++BlockSize) {
-            SCOPED_TRACE("blocks of " + std::to_string(BlockSize));
+            SCOPED_TRACE(::testing::Message() << "blocks of " << BlockSize);
             EXPECT_EQ(Scanned(File, BlockSize), Whole);
         }
     }
@@ -215,7 +215,7 @@ TEST(ProfileReaderBlocks, ALoadFindsItsSectionInAnyBlock) {
     const std::string File = "[T]\n" + Long + "=[S]\n[" + Long + "\n[S" + Long + "]\nA=" + Long +
                              "\n[S]\nA=1\nB=\"2\"\n[s]\nC=3\n";
     for (std::size_t BlockSize = 1; BlockSize <= 9; ++BlockSize) {
-        SCOPED_TRACE("blocks of " + std::to_string(BlockSize));
+        SCOPED_TRACE(::testing::Message() << "blocks of " << BlockSize);
         TProfileText Text(File, BlockSize);
         std::vector<char> Buffer(64);
         EXPECT_EQ(Text.ReadProfileString("S", std::nullopt, "", Buffer), 4u);
