@@ -46,23 +46,6 @@ start_program() {
 
 shot() { import -window "$window" "$1" 2>/dev/null; }
 
-# expect NAME up|other WHAT: the key WHAT, just pressed, shows MoveUp's text or the other one.
-expect() {
-    if ! expect_feedback "$2" 10; then
-        alive "$app" || fail "$1: $3: the program ended instead"
-        fail "$1: $3"
-    fi
-    say "$1: $3: ok"
-}
-
-expect_end() {
-    wait_exit "$app" 10 || {
-        cat "$work/$1.log"
-        fail "$1: the program was still running 10 s after $2, or failed"
-    }
-    say "$1: the program ended, status 0, after $2: ok"
-}
-
 # expect_rect NAME WHAT FUNCTION RECT: FUNCTION (client_rect or frame_rect) of the window
 # comes to RECT; the window manager places and sizes it in steps.
 expect_rect() {

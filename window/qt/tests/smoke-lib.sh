@@ -138,3 +138,24 @@ start_xvfb() {
     export DISPLAY
     wait_for 10 xdotool getmouselocation || skip "the X server does not answer"
 }
+
+# What a test asserts of the program $app (its log $work/NAME.log), through the test's own
+# shot function.
+
+# expect NAME up|other WHAT: the key WHAT, just pressed, shows MoveUp's text or the other one.
+expect() {
+    if ! expect_feedback "$2" 10; then
+        alive "$app" || fail "$1: $3: the program ended instead"
+        fail "$1: $3"
+    fi
+    say "$1: $3: ok"
+}
+
+# expect_end NAME WHAT: the program has ended, with status 0, after WHAT.
+expect_end() {
+    wait_exit "$app" 10 || {
+        cat "$work/$1.log"
+        fail "$1: the program was still running 10 s after $2, or failed"
+    }
+    say "$1: the program ended, status 0, after $2: ok"
+}

@@ -82,24 +82,6 @@ press() { timeout 10 wtype -s 100 "$@"; }
 
 shot() { grim "$1"; }
 
-# expect NAME up|other WHAT: the key WHAT, just pressed, shows MoveUp's text or the other one.
-expect() {
-    if ! expect_feedback "$2" 10; then
-        alive "$app" || fail "$1: $3: the program ended instead"
-        fail "$1: $3"
-    fi
-    say "$1: $3: ok"
-}
-
-# expect_end NAME WHAT: the program has ended, with status 0, after WHAT.
-expect_end() {
-    wait_exit "$app" 10 || {
-        cat "$work/$1.log"
-        fail "$1: the program was still running 10 s after $2, or failed"
-    }
-    say "$1: the program ended, status 0, after $2: ok"
-}
-
 # expect_running NAME WHAT: the program did not end on WHAT.
 expect_running() {
     alive "$app" || fail "$1: $2 ended the program"
