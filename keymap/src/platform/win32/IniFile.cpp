@@ -11,6 +11,24 @@
 #include <vector>
 
 namespace keymap {
+namespace {
+
+// The profile calls open no path of MAX_PATH characters or more, even a wide one: the short
+// name of a folder that long stands in for it, where the volume keeps short names.
+std::wstring ProfilePath(const std::wstring& Path) {
+    if (Path.size() < MAX_PATH) {
+        return Path;
+    }
+    std::wstring Short(32768, L'\0');
+    const DWORD Length = GetShortPathNameW(Path.c_str(), Short.data(), DWORD(Short.size()));
+    if (Length == 0 || Length >= Short.size()) {
+        return Path;
+    }
+    Short.resize(Length);
+    return Short;
+}
+
+} // namespace
 
 struct TIniFile::TImpl {};
 
@@ -28,7 +46,7 @@ std::uint32_t TIniFile::ReadProfileString(std::string_view Section,
     if (Buffer.empty()) {
         return 0;
     }
-    const std::wstring FileName = win32::WideFileName(FFileName);
+    const std::wstring FileName = ProfilePath(win32::WideFileName(FFileName));
     const std::wstring SectionName = win32::WideFromAnsi(Section);
     const std::wstring KeyName = Key ? win32::WideFromAnsi(*Key) : std::wstring();
     const std::wstring DefaultText = win32::WideFromAnsi(Default);
