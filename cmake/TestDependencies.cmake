@@ -12,11 +12,13 @@ endif()
 include(GoogleTest)
 
 # Registers a GoogleTest binary. Natively each case becomes a test of its own; under an
-# emulator the binary is one test, so discovery does not start the emulator per case.
+# emulator the binary is one test, so discovery does not start the emulator per case. Every
+# test gets a time limit, so that a hang fails within a minute.
 function(keymap_add_gtest target)
     if(CMAKE_CROSSCOMPILING)
         add_test(NAME ${target} COMMAND ${target})
+        set_tests_properties(${target} PROPERTIES TIMEOUT 60)
     else()
-        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST ${ARGN})
+        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 60)
     endif()
 endfunction()

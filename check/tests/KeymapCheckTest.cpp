@@ -60,6 +60,15 @@ TEST(KeymapCheck, WarnsWhatWillNotDoWhatItsAuthorMeant) {
         {"Shift+Tab", "MoveUp=Up\nClose=Shift+Tab\n", 3, "focus navigation"},
         {"modifier key's own code", "MoveUp=VK_CONTROL\nClose=Esc\n", 2, "(0x4011)"},
         {"Break without Ctrl", "MoveUp=VK_CANCEL\nClose=Esc\n", 2, "Ctrl held (0x4003)"},
+        {"left mouse button", "MoveUp=VK_LBUTTON\nClose=Esc\n", 2, "mouse buttons never arrive"},
+        {"right mouse button", "MoveUp=Up\nClose=VK_RBUTTON\n", 3, "mouse buttons never arrive"},
+        {"middle mouse button", "MoveUp=VK_MBUTTON\nClose=Esc\n", 2, "mouse buttons never arrive"},
+        {"left Shift", "MoveUp=VK_LSHIFT\nClose=Esc\n", 2, "left and right modifier codes"},
+        {"right Shift", "MoveUp=VK_RSHIFT\nClose=Esc\n", 2, "left and right modifier codes"},
+        {"left Ctrl", "MoveUp=VK_LCONTROL\nClose=Esc\n", 2, "left and right modifier codes"},
+        {"right Ctrl", "MoveUp=VK_RCONTROL\nClose=Esc\n", 2, "left and right modifier codes"},
+        {"left Alt", "MoveUp=VK_LMENU\nClose=Esc\n", 2, "left and right modifier codes"},
+        {"right Alt", "MoveUp=Up\nClose=VK_RMENU\n", 3, "left and right modifier codes"},
         {"shared shortcut", "MoveUp=Esc\nClose=VK_ESCAPE\n", 3, "share Esc"},
         {"action missing", "MoveUp=Up\n", 0, "no entry for Close"},
         {"duplicate name", "MoveUp=Up\nClose=Esc\nmoveup=Down\n", 4, "only line 2 counts"},
@@ -67,6 +76,11 @@ TEST(KeymapCheck, WarnsWhatWillNotDoWhatItsAuthorMeant) {
          "ignores this section"},
         {"line without equals", "MoveUp=Up\nClose=Esc\nDown\n", 4, "no \"=\""},
         {"missing section", "[Other]\nMoveUp=Up\nClose=Esc\n", 0, "no [KeyboardMap] section"},
+        // the line numbers whatever ends the lines
+        {"CR LF line ends", "[KeyboardMap]\r\n\r\nMoveUp=Up\r\n; x\r\nClose=Tab\r\n", 5,
+         "focus navigation"},
+        {"lone CR line ends", "[KeyboardMap]\r\rMoveUp=Up\r; x\rClose=Tab\r", 5,
+         "focus navigation"},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);

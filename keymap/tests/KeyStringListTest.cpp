@@ -48,6 +48,7 @@ TEST_F(KeyStringList, AnswersBothFormsOfEntry) {
         {"MoveUp=5", 0x35},
         {"MoveUp=U+Ctrl", 0},
         {"MoveUp=\"Ctrl+U\"", 0x4055},
+        {"MoveUp==Esc", 0}, // the value is "=Esc"
         // the action name ignores case; empty and missing entries answer 0
         {"moveup=Esc", 0x1B},
         {"MoveUp=", 0},

@@ -2,6 +2,7 @@
 
 #include "IniFile.h"
 #include "Platform.h"
+#include "keymap/KeyStringList.h"
 #include "keymap/ShortCut.h"
 #include "tests/TempDir.h"
 
@@ -39,6 +40,21 @@ TEST(PortableTextCompare, FoldsOnlyAsciiLetters) {
     EXPECT_FALSE(platform::SameText("a", "ab"));
     EXPECT_FALSE(platform::SameText(std::string_view("U\0", 2), "U"));
     EXPECT_EQ(platform::CaseKey("MoveUp"), platform::CaseKey("MOVEUP"));
+}
+
+// A line "=value" is an entry without a name; listing it would end the list of names there.
+// (The system's reader elsewhere has its own answer.)
+TEST(PortableIniFile, AnEntryWithoutANameHidesNoOtherEntry) {
+    testing::TTempDir Dir;
+    const std::string File = Dir.Write("keyboard.ini", "[KeyboardMap]\nClose=Esc\n=x\nMoveUp=Up\n");
+    TIniFile Ini(File);
+    std::vector<char> Buffer(64, '\x7F');
+    ASSERT_EQ(Ini.ReadProfileString("KeyboardMap", std::nullopt, "", Buffer), 13u);
+    EXPECT_EQ(std::string(Buffer.data(), 14), std::string("Close\0MoveUp\0", 14));
+    TKeyStringList Map;
+    Map.IniFileAndSectionName(File, "KeyboardMap");
+    EXPECT_EQ(Map.ShortCutOf("MoveUp"), 0x26);
+    EXPECT_EQ(Map.ShortCutOf("Close"), 0x1B);
 }
 
 // Only regular files are read: a FIFO or a device would block or never end.

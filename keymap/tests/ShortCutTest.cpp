@@ -52,7 +52,14 @@ TEST(ShortCutFromText, IgnoresLetterCase) {
         {"sHiFt+aLt+esc", 0xA01B},
         {"f12", 0x7B},
         {"pgdn", 0x22},
+        {"ctrl+z", 0x405A},
     });
+    // every letter
+    ExpectFromText({{"a", 0x41}, {"b", 0x42}, {"c", 0x43}, {"d", 0x44}, {"e", 0x45}, {"f", 0x46},
+                    {"g", 0x47}, {"h", 0x48}, {"i", 0x49}, {"j", 0x4A}, {"k", 0x4B}, {"l", 0x4C},
+                    {"m", 0x4D}, {"n", 0x4E}, {"o", 0x4F}, {"p", 0x50}, {"q", 0x51}, {"r", 0x52},
+                    {"s", 0x53}, {"t", 0x54}, {"u", 0x55}, {"v", 0x56}, {"w", 0x57}, {"x", 0x58},
+                    {"y", 0x59}, {"z", 0x5A}});
 }
 
 TEST(ShortCutFromText, DigitsReadAsTheMainRowNeverThePad) {
@@ -133,6 +140,20 @@ TEST(KeyText, NamesModifiersInTheirFixedOrder) {
         {0x88, ""},
         {0x60FF, ""},
     };
+    for (const auto& [Value, Expected] : Cases) {
+        SCOPED_TRACE(testing::Message() << "value 0x" << std::hex << Value);
+        EXPECT_EQ(KeyText(Value), Expected);
+    }
+}
+
+// The fixed texts, each range at both ends: the keypad digits take the main row's.
+TEST(KeyText, NamesEveryFixedKey) {
+    const std::pair<TShortCut, std::string_view> Cases[] = {
+        {0x08, "BkSp"}, {0x09, "Tab"},   {0x0D, "Enter"}, {0x1B, "Esc"},  {0x20, "Space"},
+        {0x21, "PgUp"}, {0x22, "PgDn"},  {0x23, "End"},   {0x24, "Home"}, {0x25, "Left"},
+        {0x26, "Up"},   {0x27, "Right"}, {0x28, "Down"},  {0x2D, "Ins"},  {0x2E, "Del"},
+        {0x30, "0"},    {0x39, "9"},     {0x41, "A"},     {0x5A, "Z"},    {0x60, "0"},
+        {0x61, "1"},    {0x69, "9"},     {0x70, "F1"},    {0x79, "F10"},  {0x87, "F24"}};
     for (const auto& [Value, Expected] : Cases) {
         SCOPED_TRACE(testing::Message() << "value 0x" << std::hex << Value);
         EXPECT_EQ(KeyText(Value), Expected);

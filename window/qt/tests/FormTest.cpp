@@ -319,7 +319,8 @@ void FormTest::DrawsBlueTextWithABlackShadow() {
         Font.setPixelSize(19);
         Font.setStyleStrategy(QFont::NoAntialias);
         const QFontMetrics Metrics(Font);
-        const QRect Expected = Metrics.tightBoundingRect(Text).translated(32, 32 + Metrics.ascent());
+        const QRect Expected =
+            Metrics.tightBoundingRect(Text).translated(32, 32 + Metrics.ascent());
         const auto Near = [](int A, int B) { return std::abs(A - B) <= 1; };
         QVERIFY2(Near(Ink.BlueBounds.left(), Expected.left()) &&
                      Near(Ink.BlueBounds.top(), Expected.top()) &&

@@ -110,6 +110,71 @@ void QtKeysTest::MapsQtKeysToVirtualKeys_data() {
     SymbolRow("french shift+& is 1", Qt::Key_1, Qt::ShiftModifier, 10, 0x31, 0x2031);
     SymbolRow("french e acute", Qt::Key_Eacute, None, 11, 0xE9, 0x32);
     SymbolRow("us shift+1", Qt::Key_Exclam, Qt::ShiftModifier, 10, 0x21, 0x2031);
+    Row("altgr alone", Qt::Key_AltGr, None, 108, 0x8012);
+    Row("pad decimal typing a comma", Qt::Key_Comma, Pad, 0, 0x6E);
+
+    // Every letter key of a US keyboard: by its symbol, and by its X11 key code when the
+    // layout's letter is not Latin (Cyrillic here).
+    struct TLetter {
+        char Letter;
+        uint Scan;
+    };
+    const TLetter Letters[] = {
+        {'A', 38}, {'B', 56}, {'C', 54}, {'D', 40}, {'E', 26}, {'F', 41}, {'G', 42},
+        {'H', 43}, {'I', 31}, {'J', 44}, {'K', 45}, {'L', 46}, {'M', 58}, {'N', 57},
+        {'O', 32}, {'P', 33}, {'Q', 24}, {'R', 27}, {'S', 39}, {'T', 28}, {'U', 30},
+        {'V', 55}, {'W', 25}, {'X', 53}, {'Y', 29}, {'Z', 52},
+    };
+    for (const auto& [Letter, Scan] : Letters) {
+        QTest::addRow("letter %c", Letter) << int(Letter) << None << Scan << 0u << uint(Letter);
+        QTest::addRow("ctrl+letter %c", Letter)
+            << int(Letter) << Qt::KeyboardModifiers(Qt::ControlModifier) << 0u << 0u
+            << (0x4000u | uint(Letter));
+        QTest::addRow("cyrillic on the place of %c", Letter)
+            << 0x0416 << None << Scan << 0u << uint(Letter);
+    }
+
+    // Every digit and punctuation key of the US layout: its X11 key code, its two characters
+    // and its virtual key. With the key code each character goes by the key's place; without
+    // it (platforms other than xcb and wayland), by the US layout.
+    struct TPunctuation {
+        uint Scan;
+        char Plain;
+        char Shifted;
+        uint Code;
+    };
+    const TPunctuation Keys[] = {
+        {10, '1', '!', 0x31}, {11, '2', '@', 0x32},  {12, '3', '#', 0x33}, {13, '4', '$', 0x34},
+        {14, '5', '%', 0x35}, {15, '6', '^', 0x36},  {16, '7', '&', 0x37}, {17, '8', '*', 0x38},
+        {18, '9', '(', 0x39}, {19, '0', ')', 0x30},  {20, '-', '_', 0xBD}, {21, '=', '+', 0xBB},
+        {34, '[', '{', 0xDB}, {35, ']', '}', 0xDD},  {47, ';', ':', 0xBA}, {48, '\'', '"', 0xDE},
+        {49, '`', '~', 0xC0}, {51, '\\', '|', 0xDC}, {59, ',', '<', 0xBC}, {60, '.', '>', 0xBE},
+        {61, '/', '?', 0xBF},
+    };
+    const Qt::KeyboardModifiers Shift = Qt::ShiftModifier;
+    for (const auto& [Scan, Plain, Shifted, Code] : Keys) {
+        QTest::addRow("key %u: %c", Scan, Plain) << int(Plain) << None << Scan << 0u << Code;
+        QTest::addRow("key %u: %c", Scan, Shifted)
+            << int(Shifted) << Shift << Scan << 0u << (0x2000u | Code);
+        QTest::addRow("no key code: %c", Plain) << int(Plain) << None << 0u << 0u << Code;
+        QTest::addRow("no key code: %c", Shifted)
+            << int(Shifted) << Shift << 0u << 0u << (0x2000u | Code);
+    }
+    Row("the 102nd key", Qt::Key_Less, None, 94, 0xE2);
+
+    // The keypad's digits, by Qt's keypad flag and by their X11 key symbols.
+    struct TPadDigit {
+        uint Scan;
+        uint Code;
+    };
+    const TPadDigit PadDigits[] = {{90, 0x60}, {87, 0x61}, {88, 0x62}, {89, 0x63}, {83, 0x64},
+                                   {84, 0x65}, {85, 0x66}, {79, 0x67}, {80, 0x68}, {81, 0x69}};
+    for (int Digit = 0; Digit <= 9; ++Digit) {
+        const auto& [Scan, Code] = PadDigits[Digit];
+        QTest::addRow("pad %d flagged", Digit) << Qt::Key_0 + Digit << Pad << Scan << 0u << Code;
+        QTest::addRow("pad %d by symbol", Digit)
+            << Qt::Key_0 + Digit << None << Scan << 0xFFB0u + uint(Digit) << Code;
+    }
     Row("key without a code", Qt::Key_unknown, None, 0, 0xFF);
     Row("F25 has no code", Qt::Key_F25, None, 0, 0xFF);
 }

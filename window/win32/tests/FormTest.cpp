@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -60,12 +61,17 @@ struct TInk {
     int Black = 0;
     bool Shadowed = false; // some blue pixel has black one pixel right and down
     RECT BlueBounds{INT_MAX, INT_MAX, -1, -1};
+    std::set<std::pair<int, int>> BluePixels;
+    std::set<std::pair<int, int>> BlackPixels;
 };
 
-// The feedback's pixels as the form paints its client area, left of and above the button.
-TInk InkOf(HWND Form) {
-    constexpr int Width = 330;
-    constexpr int Height = 130;
+constexpr int InkWidth = 330;
+constexpr int InkHeight = 130;
+
+// The pixels of a canvas that Paint fills, left of and above the button.
+template <class TPaint> TInk InkOfPainted(TPaint&& Paint) {
+    constexpr int Width = InkWidth;
+    constexpr int Height = InkHeight;
     BITMAPINFO Info{};
     Info.bmiHeader.biSize = sizeof Info.bmiHeader;
     Info.bmiHeader.biWidth = Width;
@@ -76,8 +82,7 @@ TInk InkOf(HWND Form) {
     const HDC Canvas = CreateCompatibleDC(nullptr);
     const HBITMAP Bitmap = CreateDIBSection(Canvas, &Info, DIB_RGB_COLORS, &Bits, nullptr, 0);
     const HGDIOBJ Previous = SelectObject(Canvas, Bitmap);
-    SendMessageA(Form, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(Canvas),
-                 PRF_CLIENT | PRF_ERASEBKGND);
+    Paint(Canvas);
     GdiFlush();
     const auto* Pixels = static_cast<const std::uint32_t*>(Bits);
     const auto At = [&](int X, int Y) { return Pixels[Y * Width + X] & 0xFFFFFF; };
@@ -92,8 +97,10 @@ TInk InkOf(HWND Form) {
                                   std::max<LONG>(Ink.BlueBounds.bottom, Y)};
                 Ink.Shadowed =
                     Ink.Shadowed || (X + 1 < Width && Y + 1 < Height && At(X + 1, Y + 1) == 0);
+                Ink.BluePixels.insert({X, Y});
             } else if (At(X, Y) == 0) {
                 ++Ink.Black;
+                Ink.BlackPixels.insert({X, Y});
             }
         }
     }
@@ -101,6 +108,34 @@ TInk InkOf(HWND Form) {
     DeleteObject(Bitmap);
     DeleteDC(Canvas);
     return Ink;
+}
+
+// The feedback's pixels as the form paints its client area.
+TInk InkOf(HWND Form) {
+    return InkOfPainted([Form](HDC Canvas) {
+        SendMessageA(Form, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(Canvas),
+                     PRF_CLIENT | PRF_ERASEBKGND);
+    });
+}
+
+// Text as the form must draw it in blue: the form's face, 19 pixels high (14 points at 96
+// pixels per inch), its top-left corner at (32, 32), on a white canvas.
+TInk BlueTextAt32(const std::string& Text) {
+    return InkOfPainted([&Text](HDC Canvas) {
+        const RECT All{0, 0, InkWidth, InkHeight};
+        FillRect(Canvas, &All, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        const HFONT Font =
+            CreateFontA(-19, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY,
+                        DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
+        const HGDIOBJ Previous = SelectObject(Canvas, Font);
+        SetBkMode(Canvas, TRANSPARENT);
+        SetTextColor(Canvas, RGB(0, 0, 255));
+        ExtTextOutA(Canvas, 32, 32, 0, nullptr, Text.c_str(), static_cast<UINT>(Text.size()),
+                    nullptr);
+        SelectObject(Canvas, Previous);
+        DeleteObject(Font);
+    });
 }
 
 class Win32Form : public ::testing::Test {
@@ -172,6 +207,24 @@ TEST_F(Win32Form, KeysFireTheirActions) {
     }
 }
 
+// Alt is the key data's context bit, whatever the key state says.
+TEST_F(Win32Form, AltComesFromTheKeyData) {
+    WriteMap("MoveUp=Alt+U\r\n");
+    TForm1 Form;
+    Form.Show(SW_SHOWNORMAL);
+    (void)QuitPosted();
+    BYTE State[256] = {};
+    State[VK_MENU] = 0x80;
+    SetKeyboardState(State);
+    SendMessageA(Form.Handle(), WM_KEYDOWN, 'U', 1);
+    EXPECT_EQ(Form.Feedback(), Unimplemented) << "Alt down, no context bit";
+    BYTE Released[256] = {};
+    SetKeyboardState(Released);
+    SendMessageA(Form.Handle(), WM_SYSKEYDOWN, 'U', 1 | (1L << 29));
+    EXPECT_EQ(Form.Feedback(), MoveUp) << "the context bit, Alt up";
+    EXPECT_FALSE(QuitPosted());
+}
+
 TEST_F(Win32Form, ButtonCloses) {
     TForm1 Form;
     Form.Show(SW_SHOWNORMAL);
@@ -215,6 +268,37 @@ TEST_F(Win32Form, DrawsBlueTextWithABlackShadow) {
     EXPECT_LT(Ink.BlueBounds.left, 40);
     EXPECT_LT(Ink.BlueBounds.top, 50);
     EXPECT_LE(Ink.BlueBounds.bottom - Ink.BlueBounds.top, 21) << "14 points at 96 pixels per inch";
+    const HDC Screen = GetDC(nullptr);
+    const int PixelsPerInch = GetDeviceCaps(Screen, LOGPIXELSY);
+    ReleaseDC(nullptr, Screen);
+    ASSERT_EQ(PixelsPerInch, 96);
+
+    // Exactly: the blue where the face puts it, and the shadow that blue moved by (1, 1)
+    // wherever the blue does not cover it.
+    WriteMap("MoveUp=Up\r\n");
+    for (const WORD Key : {WORD('A'), WORD(VK_UP)}) {
+        TForm1 Pressed;
+        Pressed.Show(SW_SHOWNORMAL);
+        SendKey(Pressed.Handle(), Key);
+        const std::string Text = Key == VK_UP ? MoveUp : Unimplemented;
+        ASSERT_EQ(Pressed.Feedback(), Text);
+        const TInk Drawn = InkOf(Pressed.Handle());
+        const TInk Expected = BlueTextAt32(Text);
+        EXPECT_GT(Expected.Blue, 50);
+        EXPECT_TRUE(Drawn.BluePixels == Expected.BluePixels)
+            << "blue ink " << Drawn.BlueBounds.left << "," << Drawn.BlueBounds.top << " to "
+            << Drawn.BlueBounds.right << "," << Drawn.BlueBounds.bottom << ", expected "
+            << Expected.BlueBounds.left << "," << Expected.BlueBounds.top << " to "
+            << Expected.BlueBounds.right << "," << Expected.BlueBounds.bottom;
+        std::set<std::pair<int, int>> Shadow;
+        for (const auto& [X, Y] : Expected.BluePixels) {
+            if (!Expected.BluePixels.contains({X + 1, Y + 1})) {
+                Shadow.insert({X + 1, Y + 1});
+            }
+        }
+        EXPECT_TRUE(Drawn.BlackPixels == Shadow)
+            << Drawn.BlackPixels.size() << " black pixels, " << Shadow.size() << " expected";
+    }
 }
 
 TEST_F(Win32Form, FeedbackSurvivesTheSystemsRepaint) {
