@@ -32,16 +32,7 @@ app=
 window=
 # start_program NAME MAP: the program beside a keyboard.ini of MAP; waits for its window.
 start_program() {
-    local path
-    path=$(fixture "$1" "$2")
-    (cd "$work/$1" && exec env QT_QPA_PLATFORM=xcb "$path") >"$work/$1.log" 2>&1 &
-    app=$!
-    pids+=("$app")
-    window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$app" --name '^Form1$' | head -n 1)
-    [ -n "$window" ] || {
-        cat "$work/$1.log"
-        fail "$1: the window did not appear"
-    }
+    start_on_x "$1" "$work/$1" "$(fixture "$1" "$2")"
 }
 
 shot() { import -window "$window" "$1" 2>/dev/null; }

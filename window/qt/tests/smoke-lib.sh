@@ -139,6 +139,19 @@ start_xvfb() {
     wait_for 10 xdotool getmouselocation || skip "the X server does not answer"
 }
 
+# start_on_x NAME CWD COMMAND: starts the program COMMAND in CWD on the X display, its log in
+# $work/NAME.log, and waits for its window; sets app and window.
+start_on_x() {
+    (cd "$2" && exec env QT_QPA_PLATFORM=xcb "$3") >"$work/$1.log" 2>&1 &
+    app=$!
+    pids+=("$app")
+    window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$app" --name '^Form1$' | head -n 1)
+    [ -n "$window" ] || {
+        cat "$work/$1.log"
+        fail "$1: the window did not appear"
+    }
+}
+
 # What a test asserts of the program $app (its log $work/NAME.log), through the test's own
 # shot function.
 

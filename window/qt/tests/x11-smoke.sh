@@ -23,14 +23,7 @@ shot() { import -window "$window" "$1" 2>/dev/null; }
 run() {
     # shellcheck disable=SC2059 # the map is a format, for its \n
     printf "$decoy" >"$2/keyboard.ini"
-    (cd "$2" && exec env QT_QPA_PLATFORM=xcb "$3") >"$work/$1.log" 2>&1 &
-    app=$!
-    pids+=("$app")
-    window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$app" --name '^Form1$' | head -n 1)
-    [ -n "$window" ] || {
-        cat "$work/$1.log"
-        fail "$1: the window did not appear"
-    }
+    start_on_x "$1" "$2" "$3"
     xdotool windowfocus --sync "$window"
     xdotool key --clearmodifiers ctrl+u
     expect "$1" up "Ctrl+U, the map's MoveUp and the decoy's Close"
