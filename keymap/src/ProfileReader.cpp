@@ -20,14 +20,22 @@ constexpr bool IsBlank(char C) {
     return C == ' ' || (C >= '\t' && C <= '\r');
 }
 
-inline std::string_view Trim(std::string_view Text) {
+inline std::string_view TrimFront(std::string_view Text) {
     while (!Text.empty() && IsBlank(Text.front())) {
         Text.remove_prefix(1);
     }
+    return Text;
+}
+
+inline std::string_view TrimBack(std::string_view Text) {
     while (!Text.empty() && IsBlank(Text.back())) {
         Text.remove_suffix(1);
     }
     return Text;
+}
+
+inline std::string_view Trim(std::string_view Text) {
+    return TrimBack(TrimFront(Text));
 }
 
 // Where a group of up to 64 bytes holds line ends (LF, CR) and NULs: bit I for byte I.
@@ -364,7 +372,7 @@ inline std::size_t FindEquals(std::string_view Line) {
     return std::string_view::npos;
 }
 
-// Line, not a header, as the reader sees it.
+// Line, trimmed and not a header, as the reader sees it.
 void Classify(std::string_view Line, TProfileLine& Out) {
     Out.Name = {};
     Out.Value = {};
@@ -374,8 +382,9 @@ void Classify(std::string_view Line, TProfileLine& Out) {
         Out.Kind = TProfileLine::TKind::Comment;
     } else if (const std::size_t Equals = FindEquals(Line); Equals != std::string_view::npos) {
         Out.Kind = TProfileLine::TKind::Entry;
-        Out.Name = Trim(Line.substr(0, Equals));
-        Out.Value = Trim(Line.substr(Equals + 1));
+        // The line is trimmed: the name begins, and the value ends, with no blank.
+        Out.Name = TrimBack(Line.substr(0, Equals));
+        Out.Value = TrimFront(Line.substr(Equals + 1));
     } else {
         Out.Kind = TProfileLine::TKind::Text;
         Out.Value = Line;

@@ -3,6 +3,7 @@
 #include "Platform.h"
 #include "ProfileReader.h"
 #include "RegularFile.h"
+#include "ShortCopy.h"
 
 #include <algorithm>
 #include <climits>
@@ -33,8 +34,12 @@ struct TProfileSection::TImpl {
     char* Free = nullptr;
     std::size_t FreeSize = 0;
     std::vector<TEntry> Entries;
-    std::vector<std::uint32_t> First; // per entry, the first entry of the same name
-    // Open addressing over the first entry of each name, at most three quarters full.
+    struct TNameOf {
+        std::uint32_t First = 0; // the first entry of the same name
+        std::uint32_t Hash = 0;  // the name's CaseHash, as the string lists take it
+    };
+    std::vector<TNameOf> NameOf; // per entry
+    // Open addressing over the first entry of each name, at most half full.
     struct TSlot {
         std::uint32_t Hash = 0;
         std::uint32_t Entry = 0; // index + 1; 0 for a free slot
@@ -42,18 +47,23 @@ struct TProfileSection::TImpl {
     std::vector<TSlot> Slots;
     std::size_t Named = 0;
 
-    std::string_view Keep(std::string_view Text) {
-        if (Text.size() > FreeSize) {
-            const std::size_t Size = std::max<std::size_t>(Text.size(), 16 * 1024);
-            Blocks.push_back(std::make_unique_for_overwrite<char[]>(Size));
+    // Copies Name and Value into the blocks, one after the other, with one bump of the free
+    // space.
+    void Keep(std::string_view& Name, std::string_view& Value) {
+        const std::size_t Size = Name.size() + Value.size();
+        if (Size > FreeSize) {
+            const std::size_t BlockSize = std::max<std::size_t>(Size, 16 * 1024);
+            Blocks.push_back(std::make_unique_for_overwrite<char[]>(BlockSize));
             Free = Blocks.back().get();
-            FreeSize = Size;
+            FreeSize = BlockSize;
         }
         char* const Kept = Free;
-        std::copy_n(Text.data(), Text.size(), Kept);
-        Free += Text.size();
-        FreeSize -= Text.size();
-        return {Kept, Text.size()};
+        CopyShort(Name, Kept);
+        CopyShort(Value, Kept + Name.size());
+        Name = {Kept, Name.size()};
+        Value = {Kept + Name.size(), Value.size()};
+        Free += Size;
+        FreeSize -= Size;
     }
 
     static constexpr std::size_t NoEntry = static_cast<std::size_t>(-1);
@@ -87,15 +97,13 @@ struct TProfileSection::TImpl {
         if (Index >= UINT32_MAX) {
             throw std::length_error("too many entries in one section");
         }
-        Entries.push_back({Line, Keep(Name), Keep(Value)});
-        // Each name is folded once, here.
+        // Each name is folded once, here, from the line as read: the copy just made would be
+        // read back before its stores complete.
         const auto Hash = static_cast<std::uint32_t>(platform::CaseHash(Name));
-        const std::size_t Earlier = Find(Name, Hash);
-        First.push_back(static_cast<std::uint32_t>(Earlier != NoEntry ? Earlier : Index));
-        if (Earlier != NoEntry) {
-            return;
-        }
-        if ((Named + 1) * 2 > Slots.size()) {
+        const std::string_view Read = Name;
+        Keep(Name, Value);
+        Entries.push_back({Line, Name, Value});
+        if ((Named + 1) * 4 > Slots.size() * 3) {
             std::vector<TSlot> Old(std::max<std::size_t>(16, Slots.size() * 2));
             Old.swap(Slots);
             for (const TSlot& Slot : Old) {
@@ -104,7 +112,19 @@ struct TProfileSection::TImpl {
                 }
             }
         }
-        Place({Hash, static_cast<std::uint32_t>(Index + 1)});
+        // The name is probed for once: the probe that finds no earlier entry of the name ends
+        // on the free slot the entry takes.
+        const std::size_t Mask = Slots.size() - 1;
+        std::size_t At = Hash & Mask;
+        for (; Slots[At].Entry != 0; At = (At + 1) & Mask) {
+            const std::size_t Earlier = Slots[At].Entry - 1;
+            if (Slots[At].Hash == Hash && platform::SameText(Entries[Earlier].Name, Read)) {
+                NameOf.push_back({static_cast<std::uint32_t>(Earlier), Hash});
+                return;
+            }
+        }
+        NameOf.push_back({static_cast<std::uint32_t>(Index), Hash});
+        Slots[At] = {Hash, static_cast<std::uint32_t>(Index + 1)};
         ++Named;
     }
 
@@ -204,18 +224,41 @@ std::uint32_t TProfileSection::ReadProfileString(std::optional<std::string_view>
 
 void TProfileSection::ForEachListedName(std::size_t BufferSize, TListedNameVisitor Visit,
                                         void* Context) const {
-    if (!FImpl || BufferSize < 2) {
+    struct TPlain {
+        TListedNameVisitor Visit;
+        void* Context;
+    } Plain{Visit, Context};
+    TProfileSectionFill::ForEachListedName(
+        *this, BufferSize,
+        [](void* Context, std::string_view Name, std::string_view Value, std::uint32_t) {
+            const auto& Plain = *static_cast<const TPlain*>(Context);
+            Plain.Visit(Plain.Context, Name, Value);
+        },
+        &Plain);
+}
+
+void TProfileSectionFill::ForEachListedName(const TProfileSection& Section, std::size_t BufferSize,
+                                            THashedNameVisitor Visit, void* Context) {
+    const TProfileSection::TImpl* const Impl = Section.FImpl.get();
+    if (Impl == nullptr || BufferSize < 2) {
         return;
     }
     bool Cut = false;
-    FImpl->ListNames(BufferSize, Cut, [&](std::size_t I, std::size_t Count) {
-        const std::string_view Name = FImpl->Entries[I].Name;
+    Impl->ListNames(BufferSize, Cut, [&](std::size_t I, std::size_t Count) {
+        const std::string_view Name = Impl->Entries[I].Name;
+        const auto [First, Hash] = Impl->NameOf[I];
         if (Count == Name.size()) {
-            Visit(Context, Name, UnquoteProfileValue(FImpl->Entries[FImpl->First[I]].Value));
+            Visit(Context, Name, UnquoteProfileValue(Impl->Entries[First].Value), Hash);
         } else {
             // A name cut short is a name of its own, which another entry may have.
             const std::string_view Cut = Name.substr(0, Count);
-            Visit(Context, Cut, FImpl->ValueOf(Cut).value_or(std::string_view()));
+            const auto CutHash = static_cast<std::uint32_t>(platform::CaseHash(Cut));
+            const std::size_t Found = Impl->Find(Cut, CutHash);
+            Visit(Context, Cut,
+                  Found != TProfileSection::TImpl::NoEntry
+                      ? UnquoteProfileValue(Impl->Entries[Found].Value)
+                      : std::string_view(),
+                  CutHash);
         }
     });
 }
