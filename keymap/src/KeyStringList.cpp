@@ -81,14 +81,17 @@ void TKeyStringList::LoadSection(const TProfileSection& Section) {
     FSectionKeys.Reserve(MostNames);
     FSectionValues.Reserve(FSectionValues.Count() + MostNames);
     // The section's texts lie outside both lists, and it folded each name already.
-    auto Take = [this](std::string_view Name, std::string_view Value, std::uint32_t Hash) {
+    auto Take = [this](std::string_view Name, std::string_view Value, std::uint32_t Hash,
+                       std::uint32_t AheadHash) {
+        FSectionValues.PrefetchName(AheadHash);
         FSectionKeys.AddListed(Name);
         FSectionValues.SetListedValue(Name, Value.substr(0, ValueBufferSize - 1), Hash);
     };
     TProfileSectionFill::ForEachListedName(
         Section, KeyNamesBufferSize,
-        [](void* Context, std::string_view Name, std::string_view Value, std::uint32_t Hash) {
-            (*static_cast<decltype(Take)*>(Context))(Name, Value, Hash);
+        [](void* Context, std::string_view Name, std::string_view Value, std::uint32_t Hash,
+           std::uint32_t AheadHash) {
+            (*static_cast<decltype(Take)*>(Context))(Name, Value, Hash, AheadHash);
         },
         &Take);
     FLoaded = true;

@@ -362,9 +362,22 @@ std::optional<std::string_view> HeaderName(std::string_view Line) {
     return Trim(Line.substr(1, Close - 1));
 }
 
-// The first "=" of Line: names are short, so a plain loop finds it sooner than a call.
+// The first "=" of Line: names are short, so eight bytes at a time, and no call, find it
+// soonest.
 inline std::size_t FindEquals(std::string_view Line) {
-    for (std::size_t I = 0; I < Line.size(); ++I) {
+    constexpr std::uint64_t Equals = 0x0101010101010101ULL * '=';
+    std::size_t I = 0;
+    for (; I + 8 <= Line.size(); I += 8) {
+        std::uint64_t Word;
+        std::memcpy(&Word, Line.data() + I, sizeof Word);
+        if constexpr (std::endian::native == std::endian::big) {
+            Word = __builtin_bswap64(Word);
+        }
+        if (const std::uint64_t Found = ZeroBytes(Word ^ Equals); Found != 0) {
+            return I + static_cast<std::size_t>(std::countr_zero(Found)) / 8;
+        }
+    }
+    for (; I < Line.size(); ++I) {
         if (Line[I] == '=') {
             return I;
         }
@@ -450,6 +463,9 @@ void ReadProfile(TByteSource& Source, const TProfileRead& Read) {
         }
         return true;
     });
+    if (Read.Section != nullptr && Read.Section->Found()) {
+        TProfileSectionFill::End(*Read.Section);
+    }
 }
 
 } // namespace keymap

@@ -40,12 +40,12 @@ struct TProfileSection::TImpl {
     };
     std::vector<TNameOf> NameOf; // per entry
     // Open addressing over the first entry of each name, at most half full.
+    // Trivial, so that a new table is cleared at once rather than slot by slot.
     struct TSlot {
-        std::uint32_t Hash = 0;
-        std::uint32_t Entry = 0; // index + 1; 0 for a free slot
+        std::uint32_t Hash;
+        std::uint32_t Entry; // index + 1; 0 for a free slot
     };
     std::vector<TSlot> Slots;
-    std::size_t Named = 0;
 
     // Copies Name and Value into the blocks, one after the other, with one bump of the free
     // space.
@@ -83,49 +83,52 @@ struct TProfileSection::TImpl {
         return NoEntry;
     }
 
-    void Place(TSlot Slot) {
-        const std::size_t Mask = Slots.size() - 1;
-        std::size_t At = Slot.Hash & Mask;
-        while (Slots[At].Entry != 0) {
-            At = (At + 1) & Mask;
-        }
-        Slots[At] = Slot;
-    }
-
     void Add(std::size_t Line, std::string_view Name, std::string_view Value) {
         const std::size_t Index = Entries.size();
         if (Index >= UINT32_MAX) {
             throw std::length_error("too many entries in one section");
         }
         // Each name is folded once, here, from the line as read: the copy just made would be
-        // read back before its stores complete.
+        // read back before its stores complete. Until the section ends, each entry counts as
+        // the first of its name.
         const auto Hash = static_cast<std::uint32_t>(platform::CaseHash(Name));
-        const std::string_view Read = Name;
         Keep(Name, Value);
         Entries.push_back({Line, Name, Value});
-        if ((Named + 1) * 4 > Slots.size() * 3) {
-            std::vector<TSlot> Old(std::max<std::size_t>(16, Slots.size() * 2));
-            Old.swap(Slots);
-            for (const TSlot& Slot : Old) {
-                if (Slot.Entry != 0) {
-                    Place(Slot);
+        NameOf.push_back({static_cast<std::uint32_t>(Index), Hash});
+    }
+
+    // Indexes the names once the section is complete: the table is made once for them all,
+    // and each probe's slot is fetched a few entries ahead, so that no probe waits for memory.
+    void End() {
+        std::size_t Size = 16;
+        while (Entries.size() * 4 > Size * 3) {
+            Size *= 2;
+        }
+        Slots.assign(Size, TSlot{0, 0});
+        const std::size_t Mask = Size - 1;
+        constexpr std::size_t Ahead = 8;
+        for (std::size_t I = 0; I < Entries.size(); ++I) {
+            if (I + Ahead < Entries.size()) {
+                __builtin_prefetch(&Slots[NameOf[I + Ahead].Hash & Mask]);
+            }
+            // The probe that finds no earlier entry of the name ends on the free slot the
+            // entry takes.
+            const std::uint32_t Hash = NameOf[I].Hash;
+            std::size_t At = Hash & Mask;
+            bool Earlier = false;
+            for (; Slots[At].Entry != 0; At = (At + 1) & Mask) {
+                const std::size_t First = Slots[At].Entry - 1;
+                if (Slots[At].Hash == Hash &&
+                    platform::SameText(Entries[First].Name, Entries[I].Name)) {
+                    NameOf[I].First = static_cast<std::uint32_t>(First);
+                    Earlier = true;
+                    break;
                 }
             }
-        }
-        // The name is probed for once: the probe that finds no earlier entry of the name ends
-        // on the free slot the entry takes.
-        const std::size_t Mask = Slots.size() - 1;
-        std::size_t At = Hash & Mask;
-        for (; Slots[At].Entry != 0; At = (At + 1) & Mask) {
-            const std::size_t Earlier = Slots[At].Entry - 1;
-            if (Slots[At].Hash == Hash && platform::SameText(Entries[Earlier].Name, Read)) {
-                NameOf.push_back({static_cast<std::uint32_t>(Earlier), Hash});
-                return;
+            if (!Earlier) {
+                Slots[At] = {Hash, static_cast<std::uint32_t>(I + 1)};
             }
         }
-        NameOf.push_back({static_cast<std::uint32_t>(Index), Hash});
-        Slots[At] = {Hash, static_cast<std::uint32_t>(Index + 1)};
-        ++Named;
     }
 
     [[nodiscard]] std::size_t Find(std::string_view Name) const {
@@ -230,7 +233,8 @@ void TProfileSection::ForEachListedName(std::size_t BufferSize, TListedNameVisit
     } Plain{Visit, Context};
     TProfileSectionFill::ForEachListedName(
         *this, BufferSize,
-        [](void* Context, std::string_view Name, std::string_view Value, std::uint32_t) {
+        [](void* Context, std::string_view Name, std::string_view Value, std::uint32_t,
+           std::uint32_t) {
             const auto& Plain = *static_cast<const TPlain*>(Context);
             Plain.Visit(Plain.Context, Name, Value);
         },
@@ -247,8 +251,11 @@ void TProfileSectionFill::ForEachListedName(const TProfileSection& Section, std:
     Impl->ListNames(BufferSize, Cut, [&](std::size_t I, std::size_t Count) {
         const std::string_view Name = Impl->Entries[I].Name;
         const auto [First, Hash] = Impl->NameOf[I];
+        constexpr std::size_t Ahead = 8;
+        const std::uint32_t AheadHash =
+            I + Ahead < Impl->NameOf.size() ? Impl->NameOf[I + Ahead].Hash : Hash;
         if (Count == Name.size()) {
-            Visit(Context, Name, UnquoteProfileValue(Impl->Entries[First].Value), Hash);
+            Visit(Context, Name, UnquoteProfileValue(Impl->Entries[First].Value), Hash, AheadHash);
         } else {
             // A name cut short is a name of its own, which another entry may have.
             const std::string_view Cut = Name.substr(0, Count);
@@ -258,7 +265,7 @@ void TProfileSectionFill::ForEachListedName(const TProfileSection& Section, std:
                   Found != TProfileSection::TImpl::NoEntry
                       ? UnquoteProfileValue(Impl->Entries[Found].Value)
                       : std::string_view(),
-                  CutHash);
+                  CutHash, AheadHash);
         }
     });
 }
@@ -270,6 +277,10 @@ void TProfileSectionFill::Begin(TProfileSection& Section) {
 void TProfileSectionFill::Add(TProfileSection& Section, std::size_t Line, std::string_view Name,
                               std::string_view Value) {
     Section.FImpl->Add(Line, Name, Value);
+}
+
+void TProfileSectionFill::End(TProfileSection& Section) {
+    Section.FImpl->End();
 }
 
 TProfileFileResult ReadProfileSection(const std::string& FileName, std::string_view SectionName,

@@ -174,6 +174,12 @@ void TStringList::SetValue(std::string_view Name, std::string_view Value) {
     }
 }
 
+void TStringList::PrefetchName(std::uint32_t Hash) const {
+    if (!FNameSlots.empty()) {
+        __builtin_prefetch(&FNameSlots[Hash & (FNameSlots.size() - 1)]);
+    }
+}
+
 void TStringList::SetListedValue(std::string_view Name, std::string_view Value,
                                  std::uint32_t Hash) {
     ValidateNameIndex();
@@ -189,24 +195,22 @@ void TStringList::SetListedValue(std::string_view Name, std::string_view Value,
         Line[Name.size()] = '=';
         CopyShort(Value, Line.data() + Name.size() + 1);
     };
-    ReserveNames(FNamedLines + 1);
+    if ((FNamedLines + 1) * 4 > FNameSlots.size() * 3) {
+        ReserveNames(FNamedLines + 1);
+    }
     TNameSlot& Slot = NameSlot(Name, Hash);
     if (Slot.Line != 0) {
         std::string& Line = FStrings[Slot.Line - 1];
         Line.resize(Size);
         Write(Line);
-    } else if (NameSize(Name) == std::string_view::npos) {
-        if (FStrings.size() >= UINT32_MAX) {
-            throw std::length_error("too many lines to index by name");
-        }
-        Write(FStrings.emplace_back(Size, '='));
-        Slot = {Hash, static_cast<std::uint32_t>(FStrings.size())};
-        ++FNamedLines;
-    } else {
-        std::string Line(Size, '=');
-        Write(Line);
-        Add(std::move(Line));
+        return;
     }
+    if (FStrings.size() >= UINT32_MAX) {
+        throw std::length_error("too many lines to index by name");
+    }
+    Write(FStrings.emplace_back(Size, '='));
+    Slot = {Hash, static_cast<std::uint32_t>(FStrings.size())};
+    ++FNamedLines;
 }
 
 } // namespace keymap

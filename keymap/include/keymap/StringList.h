@@ -50,13 +50,18 @@ private:
     // Add(std::string(Text)) for a Text without "=", which the name index never holds: the
     // string is made in its place.
     void AddListed(std::string_view Text);
-    // SetValue(Name, Value), given platform::CaseHash(Name) cut to 32 bits; the line is
-    // written in its place, so neither Name nor Value may lie in this list's strings.
+    // SetValue(Name, Value) for a Name without "=", given platform::CaseHash(Name) cut to 32
+    // bits; the line is written in its place, so neither Name nor Value may lie in this list's
+    // strings.
     void SetListedValue(std::string_view Name, std::string_view Value, std::uint32_t Hash);
+    // Starts fetching the index slot where a name of that hash is looked for, so that a
+    // look-up soon after does not wait for memory.
+    void PrefetchName(std::uint32_t Hash) const;
 
+    // Trivial, so that a new index is cleared at once rather than slot by slot.
     struct TNameSlot {
-        std::uint32_t Hash = 0;
-        std::uint32_t Line = 0; // the line's index + 1; 0 for a free slot
+        std::uint32_t Hash;
+        std::uint32_t Line; // the line's index + 1; 0 for a free slot
     };
     void IndexName(std::size_t Index) const;
     // Room in the index for Count named lines, each slot moved at most once.
