@@ -1,6 +1,7 @@
 #include "keymap/KeyStringList.h"
 
 #include "IniFile.h"
+#include "ProfileReader.h"
 #include "keymap/KeyNames.h"
 #include "keymap/ProfileSection.h"
 
@@ -79,14 +80,18 @@ void TKeyStringList::LoadSection(const TProfileSection& Section) {
     const std::size_t MostNames = std::min(Section.Entries().size(), KeyNamesBufferSize / 2);
     FSectionKeys.Reserve(MostNames);
     FSectionValues.Reserve(FSectionValues.Count() + MostNames);
-    auto Take = [this](std::string_view Name, std::string_view Value) {
-        FSectionKeys.Add(std::string(Name));
-        FSectionValues.SetValue(Name, Value.substr(0, ValueBufferSize - 1));
+    // The section's texts lie outside both lists, and it folded each name already.
+    auto Take = [this](std::string_view Name, std::string_view Value, std::uint32_t Hash,
+                       std::uint32_t AheadHash) {
+        FSectionValues.PrefetchName(AheadHash);
+        FSectionKeys.AddListed(Name);
+        FSectionValues.SetListedValue(Name, Value.substr(0, ValueBufferSize - 1), Hash);
     };
-    Section.ForEachListedName(
-        KeyNamesBufferSize,
-        [](void* Context, std::string_view Name, std::string_view Value) {
-            (*static_cast<decltype(Take)*>(Context))(Name, Value);
+    TProfileSectionFill::ForEachListedName(
+        Section, KeyNamesBufferSize,
+        [](void* Context, std::string_view Name, std::string_view Value, std::uint32_t Hash,
+           std::uint32_t AheadHash) {
+            (*static_cast<decltype(Take)*>(Context))(Name, Value, Hash, AheadHash);
         },
         &Take);
     FLoaded = true;

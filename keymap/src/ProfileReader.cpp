@@ -20,14 +20,22 @@ constexpr bool IsBlank(char C) {
     return C == ' ' || (C >= '\t' && C <= '\r');
 }
 
-inline std::string_view Trim(std::string_view Text) {
+inline std::string_view TrimFront(std::string_view Text) {
     while (!Text.empty() && IsBlank(Text.front())) {
         Text.remove_prefix(1);
     }
+    return Text;
+}
+
+inline std::string_view TrimBack(std::string_view Text) {
     while (!Text.empty() && IsBlank(Text.back())) {
         Text.remove_suffix(1);
     }
     return Text;
+}
+
+inline std::string_view Trim(std::string_view Text) {
+    return TrimBack(TrimFront(Text));
 }
 
 // Where a group of up to 64 bytes holds line ends (LF, CR) and NULs: bit I for byte I.
@@ -354,9 +362,22 @@ std::optional<std::string_view> HeaderName(std::string_view Line) {
     return Trim(Line.substr(1, Close - 1));
 }
 
-// The first "=" of Line: names are short, so a plain loop finds it sooner than a call.
+// The first "=" of Line: names are short, so eight bytes at a time, and no call, find it
+// soonest.
 inline std::size_t FindEquals(std::string_view Line) {
-    for (std::size_t I = 0; I < Line.size(); ++I) {
+    constexpr std::uint64_t Equals = 0x0101010101010101ULL * '=';
+    std::size_t I = 0;
+    for (; I + 8 <= Line.size(); I += 8) {
+        std::uint64_t Word;
+        std::memcpy(&Word, Line.data() + I, sizeof Word);
+        if constexpr (std::endian::native == std::endian::big) {
+            Word = __builtin_bswap64(Word);
+        }
+        if (const std::uint64_t Found = ZeroBytes(Word ^ Equals); Found != 0) {
+            return I + static_cast<std::size_t>(std::countr_zero(Found)) / 8;
+        }
+    }
+    for (; I < Line.size(); ++I) {
         if (Line[I] == '=') {
             return I;
         }
@@ -364,7 +385,7 @@ inline std::size_t FindEquals(std::string_view Line) {
     return std::string_view::npos;
 }
 
-// Line, not a header, as the reader sees it.
+// Line, trimmed and not a header, as the reader sees it.
 void Classify(std::string_view Line, TProfileLine& Out) {
     Out.Name = {};
     Out.Value = {};
@@ -374,8 +395,9 @@ void Classify(std::string_view Line, TProfileLine& Out) {
         Out.Kind = TProfileLine::TKind::Comment;
     } else if (const std::size_t Equals = FindEquals(Line); Equals != std::string_view::npos) {
         Out.Kind = TProfileLine::TKind::Entry;
-        Out.Name = Trim(Line.substr(0, Equals));
-        Out.Value = Trim(Line.substr(Equals + 1));
+        // The line is trimmed: the name begins, and the value ends, with no blank.
+        Out.Name = TrimBack(Line.substr(0, Equals));
+        Out.Value = TrimFront(Line.substr(Equals + 1));
     } else {
         Out.Kind = TProfileLine::TKind::Text;
         Out.Value = Line;
@@ -441,6 +463,9 @@ void ReadProfile(TByteSource& Source, const TProfileRead& Read) {
         }
         return true;
     });
+    if (Read.Section != nullptr && Read.Section->Found()) {
+        TProfileSectionFill::End(*Read.Section);
+    }
 }
 
 } // namespace keymap

@@ -3,6 +3,7 @@
 #include "Platform.h"
 #include "ProfileReader.h"
 #include "RegularFile.h"
+#include "ShortCopy.h"
 
 #include <algorithm>
 #include <climits>
@@ -33,27 +34,36 @@ struct TProfileSection::TImpl {
     char* Free = nullptr;
     std::size_t FreeSize = 0;
     std::vector<TEntry> Entries;
-    std::vector<std::uint32_t> First; // per entry, the first entry of the same name
-    // Open addressing over the first entry of each name, at most three quarters full.
+    struct TNameOf {
+        std::uint32_t First = 0; // the first entry of the same name
+        std::uint32_t Hash = 0;  // the name's CaseHash, as the string lists take it
+    };
+    std::vector<TNameOf> NameOf; // per entry
+    // Open addressing over the first entry of each name, at most half full.
+    // Trivial, so that a new table is cleared at once rather than slot by slot.
     struct TSlot {
-        std::uint32_t Hash = 0;
-        std::uint32_t Entry = 0; // index + 1; 0 for a free slot
+        std::uint32_t Hash;
+        std::uint32_t Entry; // index + 1; 0 for a free slot
     };
     std::vector<TSlot> Slots;
-    std::size_t Named = 0;
 
-    std::string_view Keep(std::string_view Text) {
-        if (Text.size() > FreeSize) {
-            const std::size_t Size = std::max<std::size_t>(Text.size(), 16 * 1024);
-            Blocks.push_back(std::make_unique_for_overwrite<char[]>(Size));
+    // Copies Name and Value into the blocks, one after the other, with one bump of the free
+    // space.
+    void Keep(std::string_view& Name, std::string_view& Value) {
+        const std::size_t Size = Name.size() + Value.size();
+        if (Size > FreeSize) {
+            const std::size_t BlockSize = std::max<std::size_t>(Size, 16 * 1024);
+            Blocks.push_back(std::make_unique_for_overwrite<char[]>(BlockSize));
             Free = Blocks.back().get();
-            FreeSize = Size;
+            FreeSize = BlockSize;
         }
         char* const Kept = Free;
-        std::copy_n(Text.data(), Text.size(), Kept);
-        Free += Text.size();
-        FreeSize -= Text.size();
-        return {Kept, Text.size()};
+        CopyShort(Name, Kept);
+        CopyShort(Value, Kept + Name.size());
+        Name = {Kept, Name.size()};
+        Value = {Kept + Name.size(), Value.size()};
+        Free += Size;
+        FreeSize -= Size;
     }
 
     static constexpr std::size_t NoEntry = static_cast<std::size_t>(-1);
@@ -73,39 +83,52 @@ struct TProfileSection::TImpl {
         return NoEntry;
     }
 
-    void Place(TSlot Slot) {
-        const std::size_t Mask = Slots.size() - 1;
-        std::size_t At = Slot.Hash & Mask;
-        while (Slots[At].Entry != 0) {
-            At = (At + 1) & Mask;
-        }
-        Slots[At] = Slot;
-    }
-
     void Add(std::size_t Line, std::string_view Name, std::string_view Value) {
         const std::size_t Index = Entries.size();
         if (Index >= UINT32_MAX) {
             throw std::length_error("too many entries in one section");
         }
-        Entries.push_back({Line, Keep(Name), Keep(Value)});
-        // Each name is folded once, here.
+        // Each name is folded once, here, from the line as read: the copy just made would be
+        // read back before its stores complete. Until the section ends, each entry counts as
+        // the first of its name.
         const auto Hash = static_cast<std::uint32_t>(platform::CaseHash(Name));
-        const std::size_t Earlier = Find(Name, Hash);
-        First.push_back(static_cast<std::uint32_t>(Earlier != NoEntry ? Earlier : Index));
-        if (Earlier != NoEntry) {
-            return;
+        Keep(Name, Value);
+        Entries.push_back({Line, Name, Value});
+        NameOf.push_back({static_cast<std::uint32_t>(Index), Hash});
+    }
+
+    // Indexes the names once the section is complete: the table is made once for them all,
+    // and each probe's slot is fetched a few entries ahead, so that no probe waits for memory.
+    void End() {
+        std::size_t Size = 16;
+        while (Entries.size() * 4 > Size * 3) {
+            Size *= 2;
         }
-        if ((Named + 1) * 2 > Slots.size()) {
-            std::vector<TSlot> Old(std::max<std::size_t>(16, Slots.size() * 2));
-            Old.swap(Slots);
-            for (const TSlot& Slot : Old) {
-                if (Slot.Entry != 0) {
-                    Place(Slot);
+        Slots.assign(Size, TSlot{0, 0});
+        const std::size_t Mask = Size - 1;
+        constexpr std::size_t Ahead = 8;
+        for (std::size_t I = 0; I < Entries.size(); ++I) {
+            if (I + Ahead < Entries.size()) {
+                __builtin_prefetch(&Slots[NameOf[I + Ahead].Hash & Mask]);
+            }
+            // The probe that finds no earlier entry of the name ends on the free slot the
+            // entry takes.
+            const std::uint32_t Hash = NameOf[I].Hash;
+            std::size_t At = Hash & Mask;
+            bool Earlier = false;
+            for (; Slots[At].Entry != 0; At = (At + 1) & Mask) {
+                const std::size_t First = Slots[At].Entry - 1;
+                if (Slots[At].Hash == Hash &&
+                    platform::SameText(Entries[First].Name, Entries[I].Name)) {
+                    NameOf[I].First = static_cast<std::uint32_t>(First);
+                    Earlier = true;
+                    break;
                 }
             }
+            if (!Earlier) {
+                Slots[At] = {Hash, static_cast<std::uint32_t>(I + 1)};
+            }
         }
-        Place({Hash, static_cast<std::uint32_t>(Index + 1)});
-        ++Named;
     }
 
     [[nodiscard]] std::size_t Find(std::string_view Name) const {
@@ -204,18 +227,45 @@ std::uint32_t TProfileSection::ReadProfileString(std::optional<std::string_view>
 
 void TProfileSection::ForEachListedName(std::size_t BufferSize, TListedNameVisitor Visit,
                                         void* Context) const {
-    if (!FImpl || BufferSize < 2) {
+    struct TPlain {
+        TListedNameVisitor Visit;
+        void* Context;
+    } Plain{Visit, Context};
+    TProfileSectionFill::ForEachListedName(
+        *this, BufferSize,
+        [](void* Context, std::string_view Name, std::string_view Value, std::uint32_t,
+           std::uint32_t) {
+            const auto& Plain = *static_cast<const TPlain*>(Context);
+            Plain.Visit(Plain.Context, Name, Value);
+        },
+        &Plain);
+}
+
+void TProfileSectionFill::ForEachListedName(const TProfileSection& Section, std::size_t BufferSize,
+                                            THashedNameVisitor Visit, void* Context) {
+    const TProfileSection::TImpl* const Impl = Section.FImpl.get();
+    if (Impl == nullptr || BufferSize < 2) {
         return;
     }
     bool Cut = false;
-    FImpl->ListNames(BufferSize, Cut, [&](std::size_t I, std::size_t Count) {
-        const std::string_view Name = FImpl->Entries[I].Name;
+    Impl->ListNames(BufferSize, Cut, [&](std::size_t I, std::size_t Count) {
+        const std::string_view Name = Impl->Entries[I].Name;
+        const auto [First, Hash] = Impl->NameOf[I];
+        constexpr std::size_t Ahead = 8;
+        const std::uint32_t AheadHash =
+            I + Ahead < Impl->NameOf.size() ? Impl->NameOf[I + Ahead].Hash : Hash;
         if (Count == Name.size()) {
-            Visit(Context, Name, UnquoteProfileValue(FImpl->Entries[FImpl->First[I]].Value));
+            Visit(Context, Name, UnquoteProfileValue(Impl->Entries[First].Value), Hash, AheadHash);
         } else {
             // A name cut short is a name of its own, which another entry may have.
             const std::string_view Cut = Name.substr(0, Count);
-            Visit(Context, Cut, FImpl->ValueOf(Cut).value_or(std::string_view()));
+            const auto CutHash = static_cast<std::uint32_t>(platform::CaseHash(Cut));
+            const std::size_t Found = Impl->Find(Cut, CutHash);
+            Visit(Context, Cut,
+                  Found != TProfileSection::TImpl::NoEntry
+                      ? UnquoteProfileValue(Impl->Entries[Found].Value)
+                      : std::string_view(),
+                  CutHash, AheadHash);
         }
     });
 }
@@ -227,6 +277,10 @@ void TProfileSectionFill::Begin(TProfileSection& Section) {
 void TProfileSectionFill::Add(TProfileSection& Section, std::size_t Line, std::string_view Name,
                               std::string_view Value) {
     Section.FImpl->Add(Line, Name, Value);
+}
+
+void TProfileSectionFill::End(TProfileSection& Section) {
+    Section.FImpl->End();
 }
 
 TProfileFileResult ReadProfileSection(const std::string& FileName, std::string_view SectionName,

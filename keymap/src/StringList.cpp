@@ -1,6 +1,7 @@
 #include "keymap/StringList.h"
 
 #include "Platform.h"
+#include "ShortCopy.h"
 
 #include <algorithm>
 #include <climits>
@@ -29,6 +30,10 @@ void TStringList::Add(std::string Text) {
     }
 }
 
+void TStringList::AddListed(std::string_view Text) {
+    FStrings.emplace_back(Text);
+}
+
 void TStringList::Delete(std::size_t Index) {
     FStrings.erase(FStrings.begin() + static_cast<std::ptrdiff_t>(Index));
     FNameIndexValid = false;
@@ -50,50 +55,52 @@ std::optional<std::size_t> TStringList::IndexOf(std::string_view Text) const {
     return std::nullopt;
 }
 
-std::size_t TStringList::FindName(std::string_view Name, std::size_t FullHash) const {
-    const auto Hash = static_cast<std::uint32_t>(FullHash);
-    if (FNameSlots.empty()) {
-        return NoLine;
-    }
+TStringList::TNameSlot& TStringList::NameSlot(std::string_view Name, std::uint32_t Hash) const {
     const std::size_t Mask = FNameSlots.size() - 1;
-    for (std::size_t Slot = Hash & Mask; FNameSlots[Slot].Line != 0; Slot = (Slot + 1) & Mask) {
-        const TNameSlot& Found = FNameSlots[Slot];
+    std::size_t At = Hash & Mask;
+    for (; FNameSlots[At].Line != 0; At = (At + 1) & Mask) {
+        const TNameSlot& Found = FNameSlots[At];
         if (Found.Hash == Hash) {
             const std::string_view Line = FStrings[Found.Line - 1];
             if (platform::SameText(Line.substr(0, NameSize(Line)), Name)) {
-                return Found.Line - 1;
+                break;
             }
         }
     }
-    return NoLine;
+    return FNameSlots[At];
 }
 
-void TStringList::InsertName(std::size_t Index, std::size_t FullHash) const {
-    if (Index >= UINT32_MAX) {
-        throw std::length_error("too many lines to index by name");
+std::size_t TStringList::FindName(std::string_view Name, std::size_t FullHash) const {
+    if (FNameSlots.empty()) {
+        return NoLine;
     }
-    const auto Hash = static_cast<std::uint32_t>(FullHash);
-    if ((FNamedLines + 1) * 2 > FNameSlots.size()) {
-        std::vector<TNameSlot> Old(std::max<std::size_t>(16, FNameSlots.size() * 2));
-        Old.swap(FNameSlots);
-        const std::size_t Mask = FNameSlots.size() - 1;
-        for (const TNameSlot& Slot : Old) {
-            if (Slot.Line != 0) {
-                std::size_t At = Slot.Hash & Mask;
-                while (FNameSlots[At].Line != 0) {
-                    At = (At + 1) & Mask;
-                }
-                FNameSlots[At] = Slot;
+    const TNameSlot& Slot = NameSlot(Name, static_cast<std::uint32_t>(FullHash));
+    return Slot.Line != 0 ? Slot.Line - 1 : NoLine;
+}
+
+void TStringList::ReserveNames(std::size_t Count) const {
+    if (Count * 4 <= FNameSlots.size() * 3) {
+        return;
+    }
+    // The first index is made for the lines reserved, so that a list filled to its
+    // reservation moves no slot.
+    std::size_t Size = std::max<std::size_t>(16, FNameSlots.size());
+    const std::size_t Wanted = FNameSlots.empty() ? std::max(Count, FReservedLines) : Count;
+    while (Wanted * 4 > Size * 3) {
+        Size *= 2;
+    }
+    std::vector<TNameSlot> Old(Size);
+    Old.swap(FNameSlots);
+    const std::size_t Mask = FNameSlots.size() - 1;
+    for (const TNameSlot& Slot : Old) {
+        if (Slot.Line != 0) {
+            std::size_t At = Slot.Hash & Mask;
+            while (FNameSlots[At].Line != 0) {
+                At = (At + 1) & Mask;
             }
+            FNameSlots[At] = Slot;
         }
     }
-    const std::size_t Mask = FNameSlots.size() - 1;
-    std::size_t At = Hash & Mask;
-    while (FNameSlots[At].Line != 0) {
-        At = (At + 1) & Mask;
-    }
-    FNameSlots[At] = {Hash, static_cast<std::uint32_t>(Index + 1)};
-    ++FNamedLines;
 }
 
 void TStringList::IndexName(std::size_t Index) const {
@@ -103,10 +110,16 @@ void TStringList::IndexName(std::size_t Index) const {
         return;
     }
     const std::string_view Name = Line.substr(0, Size);
-    const std::size_t Hash = platform::CaseHash(Name);
+    const auto Hash = static_cast<std::uint32_t>(platform::CaseHash(Name));
+    ReserveNames(FNamedLines + 1);
+    TNameSlot& Slot = NameSlot(Name, Hash);
     // An earlier line of the name keeps its place, as the first match wins.
-    if (FindName(Name, Hash) == NoLine) {
-        InsertName(Index, Hash);
+    if (Slot.Line == 0) {
+        if (Index >= UINT32_MAX) {
+            throw std::length_error("too many lines to index by name");
+        }
+        Slot = {Hash, static_cast<std::uint32_t>(Index + 1)};
+        ++FNamedLines;
     }
 }
 
@@ -132,27 +145,72 @@ std::optional<std::size_t> TStringList::IndexOfName(std::string_view Name) const
 
 void TStringList::SetValue(std::string_view Name, std::string_view Value) {
     ValidateNameIndex();
-    // The name is folded once, for the look-up and for the index entry of a new line.
-    const std::size_t Hash = platform::CaseHash(Name);
-    const std::size_t Index = FindName(Name, Hash);
+    // The name is folded once, and probed for once, for the look-up and for the index entry of
+    // a new line.
+    const auto Hash = static_cast<std::uint32_t>(platform::CaseHash(Name));
     if (Value.empty()) {
-        if (Index != NoLine) {
+        if (const std::size_t Index = FindName(Name, Hash); Index != NoLine) {
             Delete(Index);
         }
         return;
     }
+    ReserveNames(FNamedLines + 1);
+    TNameSlot& Slot = NameSlot(Name, Hash);
     std::string Line(Name.size() + 1 + Value.size(), '=');
-    std::copy_n(Name.data(), Name.size(), Line.data());
-    std::copy_n(Value.data(), Value.size(), Line.data() + Name.size() + 1);
-    if (Index != NoLine) {
+    CopyShort(Name, Line.data());
+    CopyShort(Value, Line.data() + Name.size() + 1);
+    if (Slot.Line != 0) {
         // The name compares equal, so the index entry stays right.
-        FStrings[Index] = std::move(Line);
-    } else if (Name.find('=') == std::string_view::npos) {
+        FStrings[Slot.Line - 1] = std::move(Line);
+    } else if (NameSize(Name) == std::string_view::npos) {
+        if (FStrings.size() >= UINT32_MAX) {
+            throw std::length_error("too many lines to index by name");
+        }
         FStrings.push_back(std::move(Line));
-        InsertName(FStrings.size() - 1, Hash);
+        Slot = {Hash, static_cast<std::uint32_t>(FStrings.size())};
+        ++FNamedLines;
     } else {
         Add(std::move(Line)); // the line's name is shorter than Name
     }
+}
+
+void TStringList::PrefetchName(std::uint32_t Hash) const {
+    if (!FNameSlots.empty()) {
+        __builtin_prefetch(&FNameSlots[Hash & (FNameSlots.size() - 1)]);
+    }
+}
+
+void TStringList::SetListedValue(std::string_view Name, std::string_view Value,
+                                 std::uint32_t Hash) {
+    ValidateNameIndex();
+    if (Value.empty()) {
+        if (const std::size_t Index = FindName(Name, Hash); Index != NoLine) {
+            Delete(Index);
+        }
+        return;
+    }
+    const std::size_t Size = Name.size() + 1 + Value.size();
+    const auto Write = [Name, Value](std::string& Line) {
+        CopyShort(Name, Line.data());
+        Line[Name.size()] = '=';
+        CopyShort(Value, Line.data() + Name.size() + 1);
+    };
+    if ((FNamedLines + 1) * 4 > FNameSlots.size() * 3) {
+        ReserveNames(FNamedLines + 1);
+    }
+    TNameSlot& Slot = NameSlot(Name, Hash);
+    if (Slot.Line != 0) {
+        std::string& Line = FStrings[Slot.Line - 1];
+        Line.resize(Size);
+        Write(Line);
+        return;
+    }
+    if (FStrings.size() >= UINT32_MAX) {
+        throw std::length_error("too many lines to index by name");
+    }
+    Write(FStrings.emplace_back(Size, '='));
+    Slot = {Hash, static_cast<std::uint32_t>(FStrings.size())};
+    ++FNamedLines;
 }
 
 } // namespace keymap

@@ -119,6 +119,18 @@ TEST_F(KeyStringList, FurtherLoadReplacesKeysAndMergesValues) {
     EXPECT_EQ(Map.SectionKeys()[0], "moveup");
 }
 
+TEST_F(KeyStringList, ReplacedLineTakesTheNewLength) {
+    const std::string Long(40, 'x');
+    TKeyStringList Map;
+    Map.IniFileAndSectionName(Dir.Write("a.ini", "[KeyboardMap]\nX=1\nY=" + Long + "\n"),
+                              "KeyboardMap");
+    Map.IniFileAndSectionName(Dir.Write("b.ini", "[KeyboardMap]\nx=" + Long + "\nY=2\n"),
+                              "KeyboardMap");
+    ASSERT_EQ(Map.SectionValues().Count(), 2u);
+    EXPECT_EQ(Map.SectionValues()[0], "x=" + Long);
+    EXPECT_EQ(Map.SectionValues()[1], "Y=2");
+}
+
 TEST_F(KeyStringList, ChangedFileIsReadAfreshAtTheNextLoad) {
     TKeyStringList Map;
     const std::string File = Dir.Write("keyboard.ini", "[KeyboardMap]\nMoveUp=Esc\n");

@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <string_view>
 #include <sys/stat.h>
+#include <utility>
 
 namespace keymap {
 namespace {
@@ -55,6 +58,35 @@ TEST(PortableIniFile, AnEntryWithoutANameHidesNoOtherEntry) {
     Map.IniFileAndSectionName(File, "KeyboardMap");
     EXPECT_EQ(Map.ShortCutOf("MoveUp"), 0x26);
     EXPECT_EQ(Map.ShortCutOf("Close"), 0x1B);
+}
+
+// The name indexes hash by CaseHash, which reads eight bytes at a time and a shorter rest in
+// overlapping pieces: texts equal but for case hash alike at every length and place, and the
+// bytes beside the letters, or with their high bit set, are not folded with them.
+TEST(PortableTextCompare, HashesAlikeWhatComparesEqual) {
+    for (std::size_t Size = 1; Size <= 25; ++Size) {
+        const std::string Lower = std::string("abcdefghijklmnopqrstuvwxyz").substr(0, Size);
+        for (std::size_t At = 0; At < Size; ++At) {
+            std::string Upper = Lower;
+            Upper[At] = static_cast<char>(Upper[At] - 'a' + 'A');
+            EXPECT_EQ(platform::CaseHash(Upper), platform::CaseHash(Lower)) << Upper;
+        }
+        EXPECT_EQ(platform::CaseHash(std::string(Size, 'Z')),
+                  platform::CaseHash(std::string(Size, 'z')));
+    }
+    const std::pair<std::string_view, std::string_view> Different[] = {
+        {"@", "`"},
+        {"[", "{"},
+        {"\xC1", "\xE1"},
+        {"K\xDA", "K\xFA"},
+        {"K0001", "K1"},
+        {"abcdefgh@", "abcdefgh`"},
+        {"", std::string_view("\0", 1)},
+        {"ab", "abab"},
+    };
+    for (const auto& [A, B] : Different) {
+        EXPECT_NE(platform::CaseHash(A), platform::CaseHash(B)) << A << " " << B;
+    }
 }
 
 // Only regular files are read: a FIFO or a device would block or never end.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace keymap {
 namespace {
 
@@ -44,6 +46,24 @@ TEST(StringList, SetValueReplacesAppendsAndDeletes) {
 
     List.SetValue("Missing", "");
     EXPECT_EQ(List.Count(), 1u);
+}
+
+// The name index grows past any reservation, and is rebuilt after a deletion.
+TEST(StringList, FindsEveryNameOfALongList) {
+    TStringList List;
+    List.Reserve(10);
+    for (int I = 0; I < 1000; ++I) {
+        List.SetValue("Name" + std::to_string(I), std::to_string(I));
+    }
+    List.SetValue("NAME7", "seven");
+    List.SetValue("name3", "");
+    ASSERT_EQ(List.Count(), 999u);
+    EXPECT_EQ(List[3], "Name4=4");
+    EXPECT_EQ(List[6], "NAME7=seven");
+    EXPECT_EQ(List.IndexOfName("Name3"), std::nullopt);
+    for (int I = 4; I < 1000; ++I) {
+        ASSERT_EQ(List.IndexOfName("nAME" + std::to_string(I)), static_cast<std::size_t>(I - 1));
+    }
 }
 
 } // namespace
