@@ -50,8 +50,9 @@ constexpr std::uint64_t ZeroBytes(std::uint64_t X) {
     return ~(((X & Low7) + Low7) | X | Low7);
 }
 
-// The flags of ZeroBytes gathered into the low byte, byte I to bit I.
-constexpr std::uint64_t Gather(std::uint64_t Flags) {
+// The flags of ZeroBytes gathered into the low byte, byte I to bit I; only the word-at-a-time
+// scan needs it.
+[[maybe_unused]] constexpr std::uint64_t Gather(std::uint64_t Flags) {
     return ((Flags >> 7) * 0x0102040810204080ULL) >> 56;
 }
 
