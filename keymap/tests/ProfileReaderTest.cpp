@@ -3,6 +3,7 @@
 
 #include "IniFile.h"
 #include "ProfileText.h"
+#include "keymap/ProfileFile.h"
 #include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -233,6 +234,29 @@ TEST(ProfileReaderLimits, MissingFileGivesTheDefault) {
     EXPECT_EQ(Ini.ReadProfileString("S", "A", "dflt ", Buffer), 4u);
     EXPECT_STREQ(Buffer.data(), "dflt");
     EXPECT_EQ(Ini.ReadProfileString("S", std::nullopt, "", Buffer), 0u);
+}
+
+// A file's every line, as a tool walks it: numbered from 1 whatever ends the lines, each of
+// its kind, names and values trimmed; a file that does not read is told, not walked.
+TEST(ScanProfileFile, WalksEveryLineByTheReadersRules) {
+    testing::TTempDir Dir;
+    const std::string File = Dir.Write(
+        "keyboard.ini", "; note\r\n\r\n[ KeyboardMap ]\rMoveUp = \"Up\"\nno equals\r\n=x");
+    std::string Seen;
+    const TProfileFileResult Read = ScanProfileFile(File, [&](const TProfileLine& Line) {
+        Seen += std::to_string(Line.Number) + " " + std::to_string(int(Line.Kind)) + " [" +
+                std::string(Line.Name) + "] [" + std::string(Line.Value) + "]\n";
+    });
+    EXPECT_EQ(Read.Status, TProfileFileStatus::Read);
+    // Kinds: 0 blank, 1 comment, 2 header, 3 entry, 4 text.
+    EXPECT_EQ(Seen, "1 1 [] []\n2 0 [] []\n3 2 [KeyboardMap] []\n4 3 [MoveUp] [\"Up\"]\n"
+                    "5 4 [] [no equals]\n6 3 [] [x]\n");
+
+    bool Visited = false;
+    const TProfileFileResult Missing = ScanProfileFile(
+        (Dir.Path() / "missing.ini").string(), [&](const TProfileLine&) { Visited = true; });
+    EXPECT_EQ(Missing.Status, TProfileFileStatus::Missing);
+    EXPECT_FALSE(Visited);
 }
 
 } // namespace
