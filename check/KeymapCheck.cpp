@@ -14,9 +14,6 @@
 namespace keymap::check {
 namespace {
 
-constexpr std::size_t ValueLimit = 2047;     // what the reader's buffer holds of a value
-constexpr std::size_t NameListLimit = 16384; // the key map's buffer for a section's key names
-
 // Whether Text holds "vk_" in any letter case.
 bool HasMarkerInAnyCase(std::string_view Text) {
     for (std::size_t I = 0; I + 3 <= Text.size(); ++I) {
@@ -225,7 +222,7 @@ TReport CheckFile(const std::string& File) {
                     TEntryRow Row;
                     Row.Line = Line.Number;
                     Row.Key = Line.Name;
-                    Row.Value = UnquoteProfileValue(Line.Value).substr(0, ValueLimit);
+                    Row.Value = UnquoteProfileValue(Line.Value).substr(0, MaxValueLength);
                     Report.Entries.push_back(std::move(Row));
                 }
                 return;
@@ -283,7 +280,7 @@ TReport CheckFile(const std::string& File) {
             if (Unseen++ == 0) {
                 FirstUnseen = Row.Line;
             } else if (!Row.Action.empty()) {
-                Warn(Row.Action + " is past the " + std::to_string(NameListLimit) +
+                Warn(Row.Action + " is past the " + std::to_string(KeyNamesBufferSize) +
                      " bytes of key names the reader lists: the program never sees it");
             }
             UnseenActionLine.try_emplace(Row.Action, Row.Line);
@@ -295,7 +292,7 @@ TReport CheckFile(const std::string& File) {
             Warn(Quoted(Row.Key) + " is cut to " +
                  (Cut.size() <= 60 ? Quoted(Cut)
                                    : "its first " + std::to_string(Cut.size()) + " bytes") +
-                 " by the " + std::to_string(NameListLimit) +
+                 " by the " + std::to_string(KeyNamesBufferSize) +
                  " bytes of key names the reader lists: the program reads that name instead");
         }
         const auto [First, Inserted] = FirstLineOf.try_emplace(ProfileNameKey(Row.Key), Row.Line);
@@ -317,7 +314,7 @@ TReport CheckFile(const std::string& File) {
             {FirstUnseen,
              (Unseen == 1 ? std::string("this entry is")
                           : "this entry and the " + std::to_string(Unseen - 1) + " after it are") +
-                 " past the " + std::to_string(NameListLimit) +
+                 " past the " + std::to_string(KeyNamesBufferSize) +
                  " bytes of key names the reader lists: the program never sees " +
                  (Unseen == 1 ? "it" : "them")});
     }

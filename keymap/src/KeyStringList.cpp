@@ -14,9 +14,6 @@ namespace {
 constexpr std::string_view NotLoadedMessage =
     "1st call IniFileAndSectionName with an appropriate ini file name and a section name";
 
-constexpr std::size_t KeyNamesBufferSize = 16384;
-constexpr std::size_t ValueBufferSize = 2048;
-
 // The key names of Section, in file order, as far as they fit the reader's buffer.
 void ReadSectionKeys(TIniFile& Ini, std::string_view Section, TStringList& Keys) {
     Keys.Clear();
@@ -85,7 +82,7 @@ void TKeyStringList::LoadSection(const TProfileSection& Section) {
                        std::uint32_t AheadHash) {
         FSectionValues.PrefetchName(AheadHash);
         FSectionKeys.AddListed(Name);
-        FSectionValues.SetListedValue(Name, Value.substr(0, ValueBufferSize - 1), Hash);
+        FSectionValues.SetListedValue(Name, Value.substr(0, MaxValueLength), Hash);
     };
     TProfileSectionFill::ForEachListedName(
         Section, KeyNamesBufferSize,

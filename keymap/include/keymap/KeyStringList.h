@@ -3,12 +3,20 @@
 #include "ShortCut.h"
 #include "StringList.h"
 
+#include <cstddef>
 #include <stdexcept>
 #include <string_view>
 
 namespace keymap {
 
 class TProfileSection;
+
+// The reader's buffers as the key map sizes them: a section's key names are read through one
+// buffer of KeyNamesBufferSize bytes (names past it are not seen), and a value through one of
+// ValueBufferSize bytes, so at most MaxValueLength characters of it.
+inline constexpr std::size_t KeyNamesBufferSize = 16384;
+inline constexpr std::size_t ValueBufferSize = 2048;
+inline constexpr std::size_t MaxValueLength = ValueBufferSize - 1;
 
 // The error the keyboard map raises; what() carries the message for the user.
 class Exception : public std::runtime_error {
