@@ -129,12 +129,14 @@ std::string ActionOf(std::string_view Key) {
     return {};
 }
 
+// The longest text from the file a warning quotes in full.
+constexpr std::size_t QuotedLimit = 60;
+
 // Text from the file in quotes; a long one cut short, with its full length, so that a warning
 // stays one readable line. The entry's row carries it in full.
 std::string Quoted(std::string_view Text) {
-    constexpr std::size_t Limit = 60;
     constexpr std::size_t Kept = 48;
-    if (Text.size() <= Limit) {
+    if (Text.size() <= QuotedLimit) {
         return "\"" + std::string(Text) + "\"";
     }
     // Not inside a UTF-8 character: a cut there would show bytes the file does not hold.
@@ -157,6 +159,190 @@ std::string Reason(const std::error_code& Error) {
         Text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(Text[0])));
     }
     return Text;
+}
+
+void Warn(TReport& Report, std::size_t Line, std::string Message) {
+    Report.Warnings.push_back({Line, std::move(Message)});
+}
+
+// The lines of the file as the reader meets them: a row for each entry of the keyboard map
+// section, a warning for each of its lines that the reader passes over.
+class TSectionRows {
+public:
+    explicit TSectionRows(TReport& Report) : FReport(Report) {}
+
+    void Take(const TProfileLine& Line) {
+        switch (Line.Kind) {
+        case TProfileLine::TKind::Header:
+            TakeHeader(Line);
+            return;
+        case TProfileLine::TKind::Text:
+            if (FInSection) {
+                Warn(FReport, Line.Number, "no \"=\": the line is no entry and is ignored");
+            }
+            return;
+        case TProfileLine::TKind::Entry:
+            if (FInSection) {
+                TakeEntry(Line);
+            }
+            return;
+        default:
+            return;
+        }
+    }
+
+private:
+    TReport& FReport;
+    const std::string FSectionKey = ProfileNameKey(KeyboardMapSection);
+    bool FInSection = false;
+
+    void TakeHeader(const TProfileLine& Line) {
+        if (ProfileNameKey(Line.Name) != FSectionKey) {
+            FInSection = false;
+        } else if (FReport.SectionFound) {
+            FInSection = false;
+            Warn(FReport, Line.Number,
+                 "[" + std::string(Line.Name) +
+                     "] again: the reader ignores this section, only the first counts");
+        } else {
+            FInSection = FReport.SectionFound = true;
+        }
+    }
+
+    void TakeEntry(const TProfileLine& Line) {
+        if (Line.Name.empty()) {
+            Warn(FReport, Line.Number,
+                 "no name before \"=\": the line is no entry, and the Windows reader may miss "
+                 "the section's other entries too");
+            return;
+        }
+        TEntryRow Row;
+        Row.Line = Line.Number;
+        Row.Key = Line.Name;
+        Row.Value = UnquoteProfileValue(Line.Value).substr(0, MaxValueLength);
+        Row.Action = ActionOf(Row.Key);
+        FReport.Entries.push_back(std::move(Row));
+    }
+};
+
+std::string NotReadReason(const TProfileFileResult& Read) {
+    if (Read.Status == TProfileFileStatus::Missing) {
+        return "no such file: the program runs without shortcuts";
+    }
+    if (Read.Status == TProfileFileStatus::NotRegular) {
+        return "not a regular file: the program reads it as missing";
+    }
+    return Read.Error ? "the file cannot be read: " + Reason(Read.Error)
+                      : "the file cannot be read";
+}
+
+std::string ListedNamesLimit() {
+    return "the " + std::to_string(KeyNamesBufferSize) + " bytes of key names the reader lists";
+}
+
+// The key map sees the names its reader lists, in file order, as far as they fit: a name that
+// only partly fits is listed cut short, and the names after it are never seen.
+void CheckListedNames(TReport& Report, const TStringList& Listed) {
+    std::size_t Next = 0;
+    std::size_t Unseen = 0;
+    std::size_t FirstUnseen = 0;
+    for (TEntryRow& Row : Report.Entries) {
+        if (Row.Key.empty()) {
+            continue;
+        }
+        if (Next == Listed.Count()) {
+            Row.Seen = false;
+            // One warning for the run of entries the program never sees, however long, and
+            // one for each action among them.
+            if (Unseen++ == 0) {
+                FirstUnseen = Row.Line;
+            } else if (!Row.Action.empty()) {
+                Warn(Report, Row.Line,
+                     Row.Action + " is past " + ListedNamesLimit() + ": the program never sees it");
+            }
+            continue;
+        }
+        if (const std::string& Cut = Listed[Next++]; Cut != Row.Key) {
+            // A long cut name is told by its length, so the warning stays one line.
+            Warn(Report, Row.Line,
+                 Quoted(Row.Key) + " is cut to " +
+                     (Cut.size() <= QuotedLimit
+                          ? Quoted(Cut)
+                          : "its first " + std::to_string(Cut.size()) + " bytes") +
+                     " by " + ListedNamesLimit() + ": the program reads that name instead");
+        }
+    }
+    if (Unseen != 0) {
+        Warn(Report, FirstUnseen,
+             (Unseen == 1 ? std::string("this entry is")
+                          : "this entry and the " + std::to_string(Unseen - 1) + " after it are") +
+                 " past " + ListedNamesLimit() + ": the program never sees " +
+                 (Unseen == 1 ? "it" : "them"));
+    }
+}
+
+// What each entry means; for those the program sees, a repeated name, a value that names no
+// key, or a shortcut that can never fire.
+void CheckEntries(TReport& Report) {
+    std::map<std::string, std::size_t> FirstLineOf;
+    for (TEntryRow& Row : Report.Entries) {
+        const TTextRow Meaning = CheckText(Row.Value);
+        Row.ShortCut = Meaning.ShortCut;
+        Row.Canonical = Meaning.Canonical;
+        if (!Row.Seen) {
+            continue;
+        }
+        const auto [First, Inserted] = FirstLineOf.try_emplace(ProfileNameKey(Row.Key), Row.Line);
+        if (!Inserted) {
+            Row.FirstLine = First->second;
+            Warn(Report, Row.Line,
+                 Quoted(Row.Key) + " again: only line " + std::to_string(Row.FirstLine) +
+                     " counts");
+        } else if (Row.ShortCut == 0) {
+            Warn(Report, Row.Line, Quoted(Row.Value) + " names no key: " + Meaning.Reason);
+        } else if (const std::string Never = NeverFires(Row.ShortCut); !Never.empty()) {
+            Warn(Report, Row.Line, Row.Canonical + " can never fire: " + Never);
+        }
+    }
+}
+
+// The row that gives Action its shortcut in the program: the first one it sees; none when no
+// entry the program sees names the action.
+const TEntryRow* CountingRow(const TReport& Report, std::string_view Action) {
+    const auto Row =
+        std::find_if(Report.Entries.begin(), Report.Entries.end(), [&](const TEntryRow& Row) {
+            return Row.Seen && Row.FirstLine == 0 && Row.Action == Action;
+        });
+    return Row != Report.Entries.end() ? &*Row : nullptr;
+}
+
+// The report never shows one answer in its rows and another in its summary unsaid.
+void CheckAnswer(TReport& Report, std::string_view Action, TShortCut Answer) {
+    const TEntryRow* Row = CountingRow(Report, Action);
+    if (Row != nullptr) {
+        if (Row->ShortCut != Answer) {
+            Warn(Report, Row->Line,
+                 "the program's reader gives " + std::string(Action) + " " + Hex(Answer) +
+                     ", not this line's " + Hex(Row->ShortCut));
+        }
+    } else if (Answer != 0) {
+        Warn(Report, 0,
+             "the program's reader gives " + std::string(Action) + " " + Hex(Answer) +
+                 ", though no line of the section names it");
+    } else if (std::none_of(Report.Entries.begin(), Report.Entries.end(),
+                            [&](const TEntryRow& Row) { return Row.Action == Action; })) {
+        // An entry past the listed names is warned of already.
+        Warn(Report, 0, "no entry for " + std::string(Action) + ": the action has no shortcut");
+    }
+}
+
+void CheckShared(TReport& Report) {
+    if (Report.MoveUp != 0 && Report.MoveUp == Report.Close) {
+        const TEntryRow* Close = CountingRow(Report, CloseAction);
+        Warn(Report, Close != nullptr ? Close->Line : 0,
+             "MoveUp and Close share " + KeyText(Report.Close) +
+                 ": that key closes the window (showing \"Move Up Key Pressed\" first)");
+    }
 }
 
 } // namespace
@@ -187,68 +373,21 @@ TTextRow CheckText(std::string_view Text) {
 TReport CheckFile(const std::string& File) {
     TReport Report;
     Report.File = File;
-    const std::string SectionKey = ProfileNameKey(KeyboardMapSection);
-    bool InSection = false;
     // One reading of the file: the rows and warnings come from its lines, the answers from the
     // key map loaded from the section it kept.
     TProfileSection Section;
-    const TProfileFileResult Read =
-        ReadProfileSection(File, KeyboardMapSection, Section, [&](const TProfileLine& Line) {
-            const auto Warn = [&](std::string Message) {
-                Report.Warnings.push_back({Line.Number, std::move(Message)});
-            };
-            switch (Line.Kind) {
-            case TProfileLine::TKind::Header:
-                if (ProfileNameKey(Line.Name) != SectionKey) {
-                    InSection = false;
-                } else if (Report.SectionFound) {
-                    InSection = false;
-                    Warn("[" + std::string(Line.Name) +
-                         "] again: the reader ignores this section, only the first counts");
-                } else {
-                    InSection = Report.SectionFound = true;
-                }
-                return;
-            case TProfileLine::TKind::Text:
-                if (InSection) {
-                    Warn("no \"=\": the line is no entry and is ignored");
-                }
-                return;
-            case TProfileLine::TKind::Entry:
-                if (InSection && Line.Name.empty()) {
-                    Warn("no name before \"=\": the line is no entry, and the Windows reader "
-                         "may miss the section's other entries too");
-                } else if (InSection) {
-                    TEntryRow Row;
-                    Row.Line = Line.Number;
-                    Row.Key = Line.Name;
-                    Row.Value = UnquoteProfileValue(Line.Value).substr(0, MaxValueLength);
-                    Report.Entries.push_back(std::move(Row));
-                }
-                return;
-            default:
-                return;
-            }
-        });
-    switch (Read.Status) {
-    case TProfileFileStatus::Read:
-        break;
-    case TProfileFileStatus::Missing:
-        Report.Warnings.push_back({0, "no such file: the program runs without shortcuts"});
-        return Report;
-    case TProfileFileStatus::NotRegular:
-        Report.Warnings.push_back({0, "not a regular file: the program reads it as missing"});
-        return Report;
-    case TProfileFileStatus::Unreadable:
-        Report.Warnings.push_back({0, Read.Error ? "the file cannot be read: " + Reason(Read.Error)
-                                                 : "the file cannot be read"});
+    TSectionRows Rows(Report);
+    const TProfileFileResult Read = ReadProfileSection(
+        File, KeyboardMapSection, Section, [&](const TProfileLine& Line) { Rows.Take(Line); });
+    Report.Readable = Read.Status == TProfileFileStatus::Read;
+    if (!Report.Readable) {
+        Warn(Report, 0, NotReadReason(Read));
         return Report;
     }
-    Report.Readable = true;
-
     if (!Report.SectionFound) {
-        Report.Warnings.push_back({0, "no [" + std::string(KeyboardMapSection) +
-                                          "] section: the program runs without shortcuts"});
+        Warn(Report, 0,
+             "no [" + std::string(KeyboardMapSection) +
+                 "] section: the program runs without shortcuts");
         return Report;
     }
     // The answers the program itself gets, by its own code from the same reading.
@@ -257,97 +396,11 @@ TReport CheckFile(const std::string& File) {
     Report.MoveUp = Loaded.ShortCutOf(MoveUpAction);
     Report.Close = Loaded.ShortCutOf(CloseAction);
 
-    // The key map sees the names its reader lists, in file order, as far as they fit.
-    const TStringList& Seen = Loaded.SectionKeys();
-    std::size_t Listed = 0;
-    std::map<std::string, std::size_t> FirstLineOf;
-    std::map<std::string, std::size_t> ActionLine;
-    std::map<std::string, std::size_t> UnseenActionLine;
-    std::size_t Unseen = 0;
-    std::size_t FirstUnseen = 0;
-    for (TEntryRow& Row : Report.Entries) {
-        const auto Warn = [&](std::string Message) {
-            Report.Warnings.push_back({Row.Line, std::move(Message)});
-        };
-        const TTextRow Meaning = CheckText(Row.Value);
-        Row.ShortCut = Meaning.ShortCut;
-        Row.Canonical = Meaning.Canonical;
-        Row.Action = ActionOf(Row.Key);
-        if (!Row.Key.empty() && Listed == Seen.Count()) {
-            Row.Seen = false;
-            // One warning for the run of entries the program never sees, however long, and
-            // one for each action among them.
-            if (Unseen++ == 0) {
-                FirstUnseen = Row.Line;
-            } else if (!Row.Action.empty()) {
-                Warn(Row.Action + " is past the " + std::to_string(KeyNamesBufferSize) +
-                     " bytes of key names the reader lists: the program never sees it");
-            }
-            UnseenActionLine.try_emplace(Row.Action, Row.Line);
-            continue;
-        }
-        if (!Row.Key.empty() && Seen[Listed++] != Row.Key) {
-            // A long cut name is told by its length, so the warning stays one line.
-            const std::string& Cut = Seen[Listed - 1];
-            Warn(Quoted(Row.Key) + " is cut to " +
-                 (Cut.size() <= 60 ? Quoted(Cut)
-                                   : "its first " + std::to_string(Cut.size()) + " bytes") +
-                 " by the " + std::to_string(KeyNamesBufferSize) +
-                 " bytes of key names the reader lists: the program reads that name instead");
-        }
-        const auto [First, Inserted] = FirstLineOf.try_emplace(ProfileNameKey(Row.Key), Row.Line);
-        if (!Inserted) {
-            Row.FirstLine = First->second;
-            Warn(Quoted(Row.Key) + " again: only line " + std::to_string(Row.FirstLine) +
-                 " counts");
-        } else if (Row.ShortCut == 0) {
-            Warn(Quoted(Row.Value) + " names no key: " + Meaning.Reason);
-        } else if (const std::string Never = NeverFires(Row.ShortCut); !Never.empty()) {
-            Warn(Row.Canonical + " can never fire: " + Never);
-        }
-        if (Inserted && !Row.Action.empty()) {
-            ActionLine[Row.Action] = Row.Line;
-        }
-    }
-    if (Unseen != 0) {
-        Report.Warnings.push_back(
-            {FirstUnseen,
-             (Unseen == 1 ? std::string("this entry is")
-                          : "this entry and the " + std::to_string(Unseen - 1) + " after it are") +
-                 " past the " + std::to_string(KeyNamesBufferSize) +
-                 " bytes of key names the reader lists: the program never sees " +
-                 (Unseen == 1 ? "it" : "them")});
-    }
-    for (const std::string_view Action : {MoveUpAction, CloseAction}) {
-        // The report never shows one answer in its rows and another in its summary unsaid.
-        const TShortCut Answer = Action == MoveUpAction ? Report.MoveUp : Report.Close;
-        const auto Line = ActionLine.find(std::string(Action));
-        if (Line == ActionLine.end()) {
-            if (Answer != 0) {
-                Report.Warnings.push_back({0, "the program's reader gives " + std::string(Action) +
-                                                  " " + Hex(Answer) +
-                                                  ", though no line of the section names it"});
-            } else if (!UnseenActionLine.contains(std::string(Action))) {
-                Report.Warnings.push_back(
-                    {0, "no entry for " + std::string(Action) + ": the action has no shortcut"});
-            }
-            continue;
-        }
-        const auto Row =
-            std::find_if(Report.Entries.begin(), Report.Entries.end(),
-                         [&](const TEntryRow& Row) { return Row.Line == Line->second; });
-        if (Row != Report.Entries.end() && Row->ShortCut != Answer) {
-            Report.Warnings.push_back(
-                {Line->second, "the program's reader gives " + std::string(Action) + " " +
-                                   Hex(Answer) + ", not this line's " + Hex(Row->ShortCut)});
-        }
-    }
-    if (Report.MoveUp != 0 && Report.MoveUp == Report.Close) {
-        Report.Warnings.push_back(
-            {ActionLine[std::string(CloseAction)],
-             "MoveUp and Close share " + KeyText(Report.Close) +
-                 ": that key closes the window (showing \"Move Up Key Pressed\" first)"});
-    }
+    CheckListedNames(Report, Loaded.SectionKeys());
+    CheckEntries(Report);
+    CheckAnswer(Report, MoveUpAction, Report.MoveUp);
+    CheckAnswer(Report, CloseAction, Report.Close);
+    CheckShared(Report);
     std::stable_sort(Report.Warnings.begin(), Report.Warnings.end(),
                      [](const TWarning& A, const TWarning& B) { return A.Line < B.Line; });
     return Report;
