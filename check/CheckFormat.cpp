@@ -221,6 +221,40 @@ std::string JsonShortCut(TShortCut Value, const std::string& Canonical) {
            ", \"text\": " + Json(Canonical);
 }
 
+// A JSON array with one element a line, indented under a line that begins at Indent, and the
+// closing bracket back at Indent; "[]" when there are none.
+template <class TItem, class TFormat>
+std::string JsonArray(const std::vector<TItem>& Items, std::string_view Indent, TFormat Format) {
+    std::string Out = "[";
+    std::string_view Separator = "\n";
+    for (const TItem& Item : Items) {
+        Out.append(Separator).append(Indent).append("  ").append(Format(Item));
+        Separator = ",\n";
+    }
+    return Out + (Items.empty() ? "" : "\n" + std::string(Indent)) + "]";
+}
+
+std::string JsonEntry(const TEntryRow& Row) {
+    return "{\"line\": " + std::to_string(Row.Line) + ", " + JsonField("key", Row.Key) + ", " +
+           JsonField("value", Row.Value) + ", " + JsonShortCut(Row.ShortCut, Row.Canonical) +
+           ", \"action\": " + Json(Row.Action) +
+           ", \"counts\": " + (Row.FirstLine == 0 && Row.Seen ? "true" : "false") + "}";
+}
+
+std::string JsonWarning(const TWarning& Warning) {
+    return "{\"line\": " + (Warning.Line != 0 ? std::to_string(Warning.Line) : "null") +
+           ", \"message\": " + Json(Warning.Message) + "}";
+}
+
+std::string JsonAction(std::string_view Action, TShortCut Answer) {
+    return Json(Action) + ": {" + JsonShortCut(Answer, KeyText(Answer)) + "}";
+}
+
+std::string JsonTextRow(const TTextRow& Row) {
+    return "{" + JsonField("input", Row.Text) + ", " + JsonShortCut(Row.ShortCut, Row.Canonical) +
+           ", \"reason\": " + Json(Row.Reason) + "}";
+}
+
 } // namespace
 
 std::string Hex(TShortCut Value) {
@@ -264,31 +298,15 @@ std::string FormatText(const TReport& Report) {
 }
 
 std::string FormatJson(const TReport& Report) {
-    std::string Out = "{\n  " + JsonField("file", Report.File) +
-                      ",\n  \"section\": " + Json(KeyboardMapSection) +
-                      ",\n  \"readable\": " + (Report.Readable ? "true" : "false") +
-                      ",\n  \"sectionFound\": " + (Report.SectionFound ? "true" : "false") +
-                      ",\n  \"entries\": [";
-    for (std::size_t I = 0; I < Report.Entries.size(); ++I) {
-        const TEntryRow& Row = Report.Entries[I];
-        Out += std::string(I == 0 ? "\n" : ",\n") + "    {\"line\": " + std::to_string(Row.Line) +
-               ", " + JsonField("key", Row.Key) + ", " + JsonField("value", Row.Value) + ", " +
-               JsonShortCut(Row.ShortCut, Row.Canonical) + ", \"action\": " + Json(Row.Action) +
-               ", \"counts\": " + (Row.FirstLine == 0 && Row.Seen ? "true" : "false") + "}";
-    }
-    Out += std::string(Report.Entries.empty() ? "" : "\n  ") + "],\n  \"actions\": {" +
-           Json(MoveUpAction) + ": {" + JsonShortCut(Report.MoveUp, KeyText(Report.MoveUp)) +
-           "}, " + Json(CloseAction) + ": {" + JsonShortCut(Report.Close, KeyText(Report.Close)) +
-           "}},\n  \"warnings\": [";
-    for (std::size_t I = 0; I < Report.Warnings.size(); ++I) {
-        const TWarning& Warning = Report.Warnings[I];
-        Out += std::string(I == 0 ? "\n" : ",\n") +
-               "    {\"line\": " + (Warning.Line != 0 ? std::to_string(Warning.Line) : "null") +
-               ", \"message\": " + Json(Warning.Message) + "}";
-    }
-    Out += std::string(Report.Warnings.empty() ? "" : "\n  ") +
-           "],\n  \"status\": " + std::to_string(Report.ExitStatus()) + "\n}\n";
-    return Out;
+    return "{\n  " + JsonField("file", Report.File) +
+           ",\n  \"section\": " + Json(KeyboardMapSection) +
+           ",\n  \"readable\": " + (Report.Readable ? "true" : "false") +
+           ",\n  \"sectionFound\": " + (Report.SectionFound ? "true" : "false") +
+           ",\n  \"entries\": " + JsonArray(Report.Entries, "  ", JsonEntry) +
+           ",\n  \"actions\": {" + JsonAction(MoveUpAction, Report.MoveUp) + ", " +
+           JsonAction(CloseAction, Report.Close) +
+           "},\n  \"warnings\": " + JsonArray(Report.Warnings, "  ", JsonWarning) +
+           ",\n  \"status\": " + std::to_string(Report.ExitStatus()) + "\n}\n";
 }
 
 std::string FormatText(const std::vector<TTextRow>& Rows) {
@@ -301,14 +319,7 @@ std::string FormatText(const std::vector<TTextRow>& Rows) {
 }
 
 std::string FormatJson(const std::vector<TTextRow>& Rows) {
-    std::string Out = "[";
-    for (std::size_t I = 0; I < Rows.size(); ++I) {
-        const TTextRow& Row = Rows[I];
-        Out += std::string(I == 0 ? "\n" : ",\n") + "  {" + JsonField("input", Row.Text) + ", " +
-               JsonShortCut(Row.ShortCut, Row.Canonical) + ", \"reason\": " + Json(Row.Reason) +
-               "}";
-    }
-    return Out + (Rows.empty() ? "" : "\n") + "]\n";
+    return JsonArray(Rows, "", JsonTextRow) + "\n";
 }
 
 } // namespace keymap::check
