@@ -263,6 +263,59 @@ TEST(KeymapCheck, TriesTextWithoutAFile) {
               "\"VK_F5\", \"reason\": \"\"}\n]\n");
 }
 
+// The whole JSON document, for arrays empty, of one element and of two: each element on a
+// line of its own, a comma after every one but the last, the closing bracket under the key.
+TEST(KeymapCheckOutput, JsonArraysHoldOneElementALine) {
+    EXPECT_EQ(FormatJson(Check("[KeyboardMap]\nMoveUp=Ctrl+U\nClose=VK_ESCAPE\n")),
+              "{\n"
+              "  \"file\": \"keyboard.ini\",\n"
+              "  \"section\": \"KeyboardMap\",\n"
+              "  \"readable\": true,\n"
+              "  \"sectionFound\": true,\n"
+              "  \"entries\": [\n"
+              "    {\"line\": 2, \"key\": \"MoveUp\", \"value\": \"Ctrl+U\", \"shortcut\": 16469, "
+              "\"hex\": \"0x4055\", \"text\": \"Ctrl+U\", \"action\": \"MoveUp\", \"counts\": "
+              "true},\n"
+              "    {\"line\": 3, \"key\": \"Close\", \"value\": \"VK_ESCAPE\", \"shortcut\": 27, "
+              "\"hex\": \"0x001B\", \"text\": \"VK_ESCAPE\", \"action\": \"Close\", \"counts\": "
+              "true}\n"
+              "  ],\n"
+              "  \"actions\": {\"MoveUp\": {\"shortcut\": 16469, \"hex\": \"0x4055\", \"text\": "
+              "\"Ctrl+U\"}, \"Close\": {\"shortcut\": 27, \"hex\": \"0x001B\", \"text\": "
+              "\"Esc\"}},\n"
+              "  \"warnings\": [],\n"
+              "  \"status\": 0\n"
+              "}\n");
+
+    testing::TTempDir Dir;
+    TReport Missing = CheckFile((Dir.Path() / "keyboard.ini").string());
+    Missing.File = "keyboard.ini";
+    EXPECT_EQ(FormatJson(Missing),
+              "{\n"
+              "  \"file\": \"keyboard.ini\",\n"
+              "  \"section\": \"KeyboardMap\",\n"
+              "  \"readable\": false,\n"
+              "  \"sectionFound\": false,\n"
+              "  \"entries\": [],\n"
+              "  \"actions\": {\"MoveUp\": {\"shortcut\": 0, \"hex\": \"0x0000\", \"text\": \"\"}, "
+              "\"Close\": {\"shortcut\": 0, \"hex\": \"0x0000\", \"text\": \"\"}},\n"
+              "  \"warnings\": [\n"
+              "    {\"line\": null, \"message\": \"no such file: the program runs without "
+              "shortcuts\"}\n"
+              "  ],\n"
+              "  \"status\": 2\n"
+              "}\n");
+
+    EXPECT_EQ(FormatJson(std::vector<TTextRow>{CheckText("Up"), CheckText("")}),
+              "[\n"
+              "  {\"input\": \"Up\", \"shortcut\": 38, \"hex\": \"0x0026\", \"text\": \"Up\", "
+              "\"reason\": \"\"},\n"
+              "  {\"input\": \"\", \"shortcut\": 0, \"hex\": \"0x0000\", \"text\": \"\", "
+              "\"reason\": \"the value is empty: the action has no shortcut\"}\n"
+              "]\n");
+    EXPECT_EQ(FormatJson(std::vector<TTextRow>{}), "[]\n");
+}
+
 // What may reach a terminal: one row per kind of byte that must not, and what it shows as.
 TEST(KeymapCheckOutput, ShowsControlsAndBytesThatAreNotUtf8Escaped) {
     struct TCase {
