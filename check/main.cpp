@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -37,54 +38,73 @@ struct TOutcome {
     std::optional<std::string> UsageError;
 };
 
-TOutcome Run(int argc, char** argv) {
-    using namespace keymap::check;
+struct TArguments {
     bool AsJson = false;
     bool Texts = false;
-    bool Options = true;
     std::vector<std::string> Operands;
+};
+
+// The options and operands; an outcome instead when they already decide it (help, bad usage).
+std::optional<TOutcome> ReadArguments(int argc, char** argv, TArguments& Arguments) {
+    bool Options = true;
     for (int I = 1; I < argc; ++I) {
         const std::string_view Argument = argv[I];
         if (!Options || Argument == "-" || !Argument.starts_with("-")) {
-            Operands.emplace_back(Argument);
+            Arguments.Operands.emplace_back(Argument);
         } else if (Argument == "--") {
             Options = false;
         } else if (Argument == "--help" || Argument == "-h") {
-            return {std::string(Usage), 0, {}};
+            return TOutcome{std::string(Usage), 0, {}};
         } else if (Argument == "--json") {
-            AsJson = true;
+            Arguments.AsJson = true;
         } else if (Argument == "--text") {
-            if (!Operands.empty()) {
+            if (!Arguments.Operands.empty()) {
                 // Otherwise the FILE before it would quietly be read as a TEXT.
-                return {{}, 2, "--text comes before the TEXTs, and takes no FILE"};
+                return TOutcome{{}, 2, "--text comes before the TEXTs, and takes no FILE"};
             }
-            Texts = true;
+            Arguments.Texts = true;
         } else {
-            return {{}, 2, "unknown option " + Visible(Argument)};
+            return TOutcome{{}, 2, "unknown option " + keymap::check::Visible(Argument)};
         }
     }
-    if (Texts) {
-        if (Operands.empty()) {
-            return {{}, 2, "--text needs at least one TEXT"};
-        }
-        std::vector<TTextRow> Rows;
-        bool AllWork = true;
-        for (const std::string& Text : Operands) {
-            Rows.push_back(CheckText(Text));
-            AllWork = AllWork && Rows.back().Reason.empty();
-        }
-        return {AsJson ? FormatJson(Rows) : FormatText(Rows), AllWork ? 0 : 1, {}};
+    return std::nullopt;
+}
+
+TOutcome RunTexts(const TArguments& Arguments) {
+    using namespace keymap::check;
+    if (Arguments.Operands.empty()) {
+        return {{}, 2, "--text needs at least one TEXT"};
     }
-    if (Operands.size() > 1) {
+    std::vector<TTextRow> Rows;
+    bool AllWork = true;
+    for (const std::string& Text : Arguments.Operands) {
+        Rows.push_back(CheckText(Text));
+        AllWork = AllWork && Rows.back().Reason.empty();
+    }
+    return {Arguments.AsJson ? FormatJson(Rows) : FormatText(Rows), AllWork ? 0 : 1, {}};
+}
+
+TOutcome RunFile(const TArguments& Arguments) {
+    using namespace keymap::check;
+    if (Arguments.Operands.size() > 1) {
         return {{}, 2, "one FILE at most"};
     }
-    const auto File =
-        Operands.empty() ? keymap::BesideExecutable(keymap::KeyboardMapFileName) : Operands.front();
+    const auto File = Arguments.Operands.empty()
+                          ? keymap::BesideExecutable(keymap::KeyboardMapFileName)
+                          : Arguments.Operands.front();
     if (!File) {
         return {{}, 2, "the folder of this program cannot be found: name the FILE"};
     }
     const TReport Report = CheckFile(*File);
-    return {AsJson ? FormatJson(Report) : FormatText(Report), Report.ExitStatus(), {}};
+    return {Arguments.AsJson ? FormatJson(Report) : FormatText(Report), Report.ExitStatus(), {}};
+}
+
+TOutcome Run(int argc, char** argv) {
+    TArguments Arguments;
+    if (std::optional<TOutcome> Decided = ReadArguments(argc, argv, Arguments)) {
+        return std::move(*Decided);
+    }
+    return Arguments.Texts ? RunTexts(Arguments) : RunFile(Arguments);
 }
 
 // Writes Out to standard output and makes sure it arrived: a report that was lost is no
