@@ -251,8 +251,12 @@ std::string JsonAction(std::string_view Action, TShortCut Answer) {
 }
 
 std::string JsonTextRow(const TTextRow& Row) {
-    return "{" + JsonField("input", Row.Text) + ", " + JsonShortCut(Row.ShortCut, Row.Canonical) +
+    // Appended to, not prefixed: "{" + a temporary makes the MinGW build of GCC 12 warn
+    // (-Wrestrict) about an overlap that cannot happen.
+    std::string Out = "{";
+    Out += JsonField("input", Row.Text) + ", " + JsonShortCut(Row.ShortCut, Row.Canonical) +
            ", \"reason\": " + Json(Row.Reason) + "}";
+    return Out;
 }
 
 } // namespace
