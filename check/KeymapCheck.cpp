@@ -247,9 +247,6 @@ void CheckListedNames(TReport& Report, const TStringList& Listed) {
     std::size_t Unseen = 0;
     std::size_t FirstUnseen = 0;
     for (TEntryRow& Row : Report.Entries) {
-        if (Row.Key.empty()) {
-            continue;
-        }
         if (Next == Listed.Count()) {
             Row.Seen = false;
             // One warning for the run of entries the program never sees, however long, and
