@@ -1,23 +1,28 @@
 #include "FormAccessible.h"
 
-#include "Unit1.h"
+#include "actions/FormDescription.h"
 
 #include <QAccessible>
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QWidget>
+
+#include <utility>
 
 namespace keymap {
 namespace {
 
-TForm1* FormOf(const QObject* Text) {
-    return static_cast<TForm1*>(Text->parent());
+TFeedbackText* FeedbackTextOf(const QObject* Form) {
+    return Form->findChild<TFeedbackText*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 // The form as a window with one more child than its widgets: the feedback text. A plain
 // top-level widget would be a "filler" to AT-SPI, and its painted text would not exist there.
 class TFormAccessible : public QAccessibleWidget {
 public:
-    explicit TFormAccessible(TForm1* Form) : QAccessibleWidget(Form, QAccessible::Window) {}
+    explicit TFormAccessible(QWidget* Form) : QAccessibleWidget(Form, QAccessible::Window) {}
 
     int childCount() const override { return QAccessibleWidget::childCount() + 1; }
 
@@ -36,7 +41,7 @@ public:
     }
 
 private:
-    TFeedbackText* Text() const { return widget()->findChild<TFeedbackText*>(); }
+    TFeedbackText* Text() const { return FeedbackTextOf(widget()); }
 };
 
 // The feedback text: read-only, no caret, no selection. Its role is a notification, the one
@@ -46,7 +51,7 @@ public:
     explicit TFeedbackAccessible(TFeedbackText* Text) : QAccessibleObject(Text) {}
 
     QAccessibleInterface* parent() const override {
-        return QAccessible::queryAccessibleInterface(Form());
+        return QAccessible::queryAccessibleInterface(object()->parent());
     }
     int childCount() const override { return 0; }
     QAccessibleInterface* child(int /*Index*/) const override { return nullptr; }
@@ -54,20 +59,17 @@ public:
     QAccessible::Role role() const override { return QAccessible::Notification; }
 
     QString text(QAccessible::Text Kind) const override {
-        return Kind == QAccessible::Name ? Form()->Feedback() : QString();
+        return Kind == QAccessible::Name ? Text().Text() : QString();
     }
 
     QAccessible::State state() const override {
         QAccessible::State State;
-        State.invisible = !Form()->isVisible() || Form()->Feedback().isEmpty();
+        State.invisible = !Text().Shown();
         State.readOnly = true;
         return State;
     }
 
-    QRect rect() const override {
-        const QRect Area = Form()->FeedbackRect();
-        return {Form()->mapToGlobal(Area.topLeft()), Area.size()};
-    }
+    QRect rect() const override { return Text().ScreenRect(); }
 
     void* interface_cast(QAccessible::InterfaceType Type) override {
         if (Type == QAccessible::TextInterface) {
@@ -77,9 +79,9 @@ public:
     }
 
     QString text(int StartOffset, int EndOffset) const override {
-        return Form()->Feedback().mid(StartOffset, EndOffset - StartOffset);
+        return Text().Text().mid(StartOffset, EndOffset - StartOffset);
     }
-    int characterCount() const override { return int(Form()->Feedback().size()); }
+    int characterCount() const override { return int(Text().Text().size()); }
     void selection(int /*Index*/, int* StartOffset, int* EndOffset) const override {
         *StartOffset = 0;
         *EndOffset = 0;
@@ -100,32 +102,18 @@ public:
     }
 
 private:
-    TForm1* Form() const { return FormOf(object()); }
+    const TFeedbackText& Text() const { return *static_cast<const TFeedbackText*>(object()); }
 };
 
+// The widget that holds a feedback text is the form; its class is the form's own business.
 QAccessibleInterface* FormAccessibleFactory(const QString& ClassName, QObject* Object) {
-    if (ClassName == QLatin1String(TForm1::staticMetaObject.className())) {
-        return new TFormAccessible(static_cast<TForm1*>(Object));
-    }
     if (ClassName == QLatin1String(TFeedbackText::staticMetaObject.className())) {
         return new TFeedbackAccessible(static_cast<TFeedbackText*>(Object));
     }
+    if (Object != nullptr && Object->isWidgetType() && FeedbackTextOf(Object) != nullptr) {
+        return new TFormAccessible(static_cast<QWidget*>(Object));
+    }
     return nullptr;
-}
-
-} // namespace
-
-TFeedbackText::TFeedbackText(TForm1* Form) : QObject(Form) {}
-
-void TFeedbackText::Announce(const QString& Old, const QString& New) {
-    QAccessibleEvent NameChanged(this, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&NameChanged);
-    QAccessibleTextUpdateEvent TextChanged(this, 0, Old, New);
-    QAccessible::updateAccessibility(&TextChanged);
-    // Qt 6.4 has no announcement event, and its name change carries no text that a reader
-    // could speak; the notification's showing is spoken.
-    QAccessibleEvent Shown(this, QAccessible::ObjectShow);
-    QAccessible::updateAccessibility(&Shown);
 }
 
 void InstallFormAccessibility() {
@@ -134,6 +122,64 @@ void InstallFormAccessibility() {
         return true;
     }();
     (void)Installed;
+}
+
+} // namespace
+
+TFeedbackText::TFeedbackText(QWidget* Form) : QObject(Form), FForm(Form) {
+    InstallFormAccessibility();
+}
+
+void TFeedbackText::SetText(const QString& Text) {
+    const QString Old = std::exchange(FText, Text);
+    QAccessibleEvent NameChanged(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&NameChanged);
+    QAccessibleTextUpdateEvent TextChanged(this, 0, Old, FText);
+    QAccessible::updateAccessibility(&TextChanged);
+    // Qt 6.4 has no announcement event, and its name change carries no text that a reader
+    // could speak; the notification's showing is spoken.
+    QAccessibleEvent Shown(this, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&Shown);
+}
+
+int TFeedbackText::PixelHeight() const {
+    return PixelsOfPoints(FeedbackDescription.Points, FForm->logicalDpiY());
+}
+
+QFont TFeedbackText::Font() const {
+    QFont Font = FForm->font();
+    Font.setPixelSize(PixelHeight());
+    // Plain pixels in the two colours, as the system draws its bitmap fonts.
+    Font.setStyleStrategy(QFont::NoAntialias);
+    return Font;
+}
+
+QRect TFeedbackText::ScreenRect() const {
+    // No text: nothing, at the form's corner.
+    if (FText.isEmpty()) {
+        return {FForm->mapToGlobal(QPoint(0, 0)), QSize(0, 0)};
+    }
+    const QFontMetrics Metrics(Font());
+    // One pixel more each way for the shadow.
+    return {FForm->mapToGlobal(QPoint(FeedbackDescription.Left, FeedbackDescription.Top)),
+            QSize(Metrics.horizontalAdvance(FText) + 1, Metrics.height() + 1)};
+}
+
+bool TFeedbackText::Shown() const {
+    return FForm->isVisible() && !FText.isEmpty();
+}
+
+void TFeedbackText::Paint(QPainter& Canvas) const {
+    if (FText.isEmpty()) {
+        return;
+    }
+    Canvas.setFont(Font());
+    const QRect Area(QPoint(FeedbackDescription.Left, FeedbackDescription.Top), FForm->size());
+    constexpr int Flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
+    Canvas.setPen(Qt::black);
+    Canvas.drawText(Area.translated(1, 1), Flags, FText);
+    Canvas.setPen(QColor(0, 0, 255));
+    Canvas.drawText(Area, Flags, FText);
 }
 
 } // namespace keymap

@@ -1,29 +1,53 @@
 #pragma once
 
-// What assistive technologies see of the main form: a window (frame) captioned by its title,
-// holding its button and the feedback text, which the form only paints.
+// The form's feedback text, which the form only paints, and what assistive technologies see of
+// the form: a window (frame) captioned by its title, holding its button and that text.
 
 #include <QObject>
+#include <QRect>
 #include <QString>
+
+class QFont;
+class QPainter;
+class QWidget;
 
 namespace keymap {
 
-class TForm1;
-
-// Stands for the form's feedback text among its accessibles: a screen reader reads the text
-// shown from it, as name and as text, and hears of every change through Announce.
+// The text the last key press shows on the form, and where: the form sets it and paints it.
+// A screen reader reads it from its accessible, as name and as text, and hears of every change.
 class TFeedbackText : public QObject {
     Q_OBJECT
 public:
-    explicit TFeedbackText(TForm1* Form);
+    // The text of Form, drawn in its font at its resolution. The form and this text get their
+    // accessibles from the first one made.
+    explicit TFeedbackText(QWidget* Form);
 
-    // Tells assistive technologies that the text shown went from Old to New: the name and the
-    // text changed, and a notification showed, which is what screen readers speak unasked.
-    void Announce(const QString& Old, const QString& New);
+    // Empty before the first key press.
+    [[nodiscard]] const QString& Text() const { return FText; }
+
+    // Shows Text from the form's next paint on, and tells assistive technologies that the name
+    // and the text changed, with a notification shown, which is what screen readers speak
+    // unasked.
+    void SetText(const QString& Text);
+
+    // The text's height in pixels, its size in points at the form's resolution.
+    [[nodiscard]] int PixelHeight() const;
+
+    // Where the text lies on the screen; of no size while there is none.
+    [[nodiscard]] QRect ScreenRect() const;
+
+    // Whether a screen reader would find the text on the screen: the form is shown and the text
+    // is not empty.
+    [[nodiscard]] bool Shown() const;
+
+    // Draws the text, blue with a black shadow, on the form's Canvas; nothing while it is empty.
+    void Paint(QPainter& Canvas) const;
+
+private:
+    [[nodiscard]] QFont Font() const;
+
+    QWidget* FForm;
+    QString FText;
 };
-
-// Gives the form and its feedback text their accessibles, once for the process; before the
-// form is first shown.
-void InstallFormAccessibility();
 
 } // namespace keymap

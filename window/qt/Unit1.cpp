@@ -4,7 +4,6 @@
 #include "FormAccessible.h"
 #include "QtKeys.h"
 #include "actions/FormDescription.h"
-#include "actions/KeyboardActions.h"
 #include "ui_Unit1.h"
 
 #include <QKeyEvent>
@@ -12,17 +11,10 @@
 #include <QWindow>
 
 namespace keymap {
-namespace {
 
-constexpr QPoint FeedbackOrigin(32, 32);
-constexpr int FeedbackPoints = 14;
-
-} // namespace
-
-TForm1::TForm1(QWidget* Parent) : QWidget(Parent), FUi(std::make_unique<Ui::TForm1>()) {
-    InstallFormAccessibility();
+TForm1::TForm1(QWidget* Parent)
+    : QWidget(Parent), FUi(std::make_unique<Ui::TForm1>()), FFeedbackText(new TFeedbackText(this)) {
     FUi->setupUi(this);
-    FFeedbackText = new TFeedbackText(this);
     ButtonClose = FUi->ButtonClose;
     // uic gives a top-level form only its size, which is the outer size: without a window
     // manager, the client's. The position places the frame (see FitFrame).
@@ -39,43 +31,25 @@ TForm1::TForm1(QWidget* Parent) : QWidget(Parent), FUi(std::make_unique<Ui::TFor
 TForm1::~TForm1() = default;
 
 void TForm1::FormCreate(QObject* /*Sender*/) {
-    FIniFileName = KeyboardMapFileName;
-    const TKeyboardActions Actions = LoadKeyboardActions(BesideExecutable(FIniFileName));
-    FMoveUpKey = Actions.MoveUp;
-    FCloseKey = Actions.Close;
+    LoadKeyboardMap();
+}
+
+const QString& TForm1::Feedback() const {
+    return FFeedbackText->Text();
 }
 
 int TForm1::FeedbackPixelHeight() const {
-    return qRound(FeedbackPoints * logicalDpiY() / 72.0);
-}
-
-QFont TForm1::FeedbackFont() const {
-    QFont Font = font();
-    Font.setPixelSize(FeedbackPixelHeight());
-    // Plain pixels in the two colours, as the system draws its bitmap fonts.
-    Font.setStyleStrategy(QFont::NoAntialias);
-    return Font;
-}
-
-QRect TForm1::FeedbackRect() const {
-    const QFontMetrics Metrics(FeedbackFont());
-    // One pixel more each way for the shadow.
-    return FFeedback.isEmpty()
-               ? QRect()
-               : QRect(FeedbackOrigin,
-                       QSize(Metrics.horizontalAdvance(FFeedback) + 1, Metrics.height() + 1));
+    return FFeedbackText->PixelHeight();
 }
 
 void TForm1::FormKeyDown(QObject* /*Sender*/, std::uint16_t& Key, TShiftState Shift) {
     const TKeyResponse Response =
         RespondToKey({FMoveUpKey, FCloseKey}, ShortCutFromKey(Key, Shift));
-    const QString Old = FFeedback;
-    FFeedback = QString::fromLatin1(Response.Feedback.data(), qsizetype(Response.Feedback.size()));
+    FFeedbackText->SetText(
+        QString::fromLatin1(Response.Feedback.data(), qsizetype(Response.Feedback.size())));
     // Paint now, without running the event loop, so a queued key cannot run this handler
     // again before this one's text is shown.
     repaint();
-    // The text is only painted: screen readers learn it from its accessible.
-    FFeedbackText->Announce(Old, FFeedback);
     // Closing hides a Qt window at once, so the text is drawn first; the program then ends
     // when the event loop next runs.
     if (Response.Close) {
@@ -84,34 +58,21 @@ void TForm1::FormKeyDown(QObject* /*Sender*/, std::uint16_t& Key, TShiftState Sh
 }
 
 void TForm1::keyPressEvent(QKeyEvent* Event) {
-    const TKeyPress Press = KeyPressFromQt(*Event);
-    const TShortCut Value = ShortCutFromKey(Press.Key, Press.Shift);
-    if (IsFocusNavigation(Value)) {
-        QWidget::keyPressEvent(Event);
-        return;
-    }
-    std::uint16_t Key = Press.Key;
-    FormKeyDown(this, Key, Press.Shift);
-    // The system's default processing: Alt+F4 closes, whatever the map says. Under a window
-    // manager that takes Alt+F4 itself the key never arrives here.
-    if (IsSystemClose(Value)) {
-        close();
+    TKeyPress Press = KeyPressFromQt(*Event);
+    if (!IsFocusNavigation(Press.Key, Press.Shift)) {
+        FormKeyDown(this, Press.Key, Press.Shift);
+        // The system's default processing: Alt+F4 closes, whatever the map says. Under a
+        // window manager that takes Alt+F4 itself the key never arrives here.
+        if (IsSystemClose(Press.Key, Press.Shift)) {
+            close();
+        }
     }
     QWidget::keyPressEvent(Event);
 }
 
 void TForm1::paintEvent(QPaintEvent* /*Event*/) {
-    if (FFeedback.isEmpty()) {
-        return;
-    }
     QPainter Canvas(this);
-    Canvas.setFont(FeedbackFont());
-    const QRect Area(FeedbackOrigin, QSize(width(), height()));
-    Canvas.setPen(Qt::black);
-    Canvas.drawText(Area.translated(1, 1), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                    FFeedback);
-    Canvas.setPen(QColor(0, 0, 255));
-    Canvas.drawText(Area, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, FFeedback);
+    FFeedbackText->Paint(Canvas);
 }
 
 void TForm1::showEvent(QShowEvent* Event) {

@@ -1,15 +1,14 @@
 #pragma once
 
+#include "actions/KeyboardActions.h"
 #include "keymap/ShortCut.h"
 
 #include <QString>
 #include <QWidget>
 
 #include <memory>
-#include <string>
 
 class QPushButton;
-class QFont;
 
 namespace Ui {
 class TForm1;
@@ -22,7 +21,7 @@ class TFeedbackText;
 // The program's one window. At start-up it resolves the shortcuts of MoveUp and Close from
 // keyboard.ini beside the executable; every key press then shows whether it was MoveUp's,
 // and Close's closes the window.
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, private TForm1Keys {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* Parent = nullptr);
@@ -31,13 +30,10 @@ public:
     QPushButton* ButtonClose = nullptr;
 
     // The text the last key press shows; empty before the first.
-    [[nodiscard]] const QString& Feedback() const { return FFeedback; }
+    [[nodiscard]] const QString& Feedback() const;
 
-    // The feedback text's height in pixels: 14 points at the screen's resolution.
+    // The feedback text's height in pixels: its size in points at the screen's resolution.
     [[nodiscard]] int FeedbackPixelHeight() const;
-
-    // Where the feedback text is drawn, in client pixels; empty before the first key press.
-    [[nodiscard]] QRect FeedbackRect() const;
 
     void FormKeyDown(QObject* Sender, std::uint16_t& Key, TShiftState Shift);
 
@@ -53,15 +49,12 @@ private slots:
 
 private:
     void FormCreate(QObject* Sender);
-    [[nodiscard]] QFont FeedbackFont() const;
     void FitFrame();
 
     std::unique_ptr<Ui::TForm1> FUi;
-    std::string FIniFileName;
-    TShortCut FMoveUpKey = 0;
-    TShortCut FCloseKey = 0;
-    QString FFeedback;
-    TFeedbackText* FFeedbackText = nullptr;
+    // Made before the widgets, so that the form is known as such to assistive technologies
+    // from the start.
+    TFeedbackText* FFeedbackText;
     bool FFrameFitted = false;
 };
 

@@ -2,16 +2,12 @@
 
 #include "Application.h"
 #include "actions/FormDescription.h"
-#include "actions/KeyboardActions.h"
 
 namespace keymap::win32 {
 namespace {
 
 constexpr const char* ClassName = "TForm1";
 constexpr int ButtonCloseId = 1;
-constexpr int FeedbackPoints = 14;
-constexpr int FeedbackLeft = 32;
-constexpr int FeedbackTop = 32;
 constexpr COLORREF ColorBlack = RGB(0, 0, 0);
 constexpr COLORREF ColorBlue = RGB(0, 0, 255);
 constexpr UINT WmTakeFocus = WM_APP + 1;
@@ -136,10 +132,7 @@ void TForm1::Show(int CmdShow) {
 }
 
 void TForm1::FormCreate(void* /*Sender*/) {
-    FIniFileName = KeyboardMapFileName;
-    const TKeyboardActions Actions = LoadKeyboardActions(BesideExecutable(FIniFileName));
-    FMoveUpKey = Actions.MoveUp;
-    FCloseKey = Actions.Close;
+    LoadKeyboardMap();
 }
 
 void TForm1::FormKeyDown(void* /*Sender*/, WORD& Key, TShiftState Shift) {
@@ -168,16 +161,15 @@ void TForm1::Paint(HDC Canvas) {
     if (FFeedback.empty()) {
         return;
     }
-    const HFONT Font =
-        CreateFormFont(-MulDiv(FeedbackPoints, GetDeviceCaps(Canvas, LOGPIXELSY), 72));
+    const auto& [Left, Top, Points] = FeedbackDescription;
+    const HFONT Font = CreateFormFont(-PixelsOfPoints(Points, GetDeviceCaps(Canvas, LOGPIXELSY)));
     const HGDIOBJ Previous = SelectObject(Canvas, Font);
     SetBkMode(Canvas, TRANSPARENT);
     const UINT Length = static_cast<UINT>(FFeedback.size());
     SetTextColor(Canvas, ColorBlack);
-    ExtTextOutA(Canvas, FeedbackLeft + 1, FeedbackTop + 1, 0, nullptr, FFeedback.c_str(), Length,
-                nullptr);
+    ExtTextOutA(Canvas, Left + 1, Top + 1, 0, nullptr, FFeedback.c_str(), Length, nullptr);
     SetTextColor(Canvas, ColorBlue);
-    ExtTextOutA(Canvas, FeedbackLeft, FeedbackTop, 0, nullptr, FFeedback.c_str(), Length, nullptr);
+    ExtTextOutA(Canvas, Left, Top, 0, nullptr, FFeedback.c_str(), Length, nullptr);
     SelectObject(Canvas, Previous);
     DeleteObject(Font);
 }
@@ -203,7 +195,7 @@ LRESULT TForm1::Dispatch(UINT Message, WPARAM WParam, LPARAM LParam) {
         WORD Key = LOWORD(WParam);
         const TShiftState Shift = ShiftOfKeyMessage(LParam);
         // Tab and Shift+Tab belong to focus navigation and never reach the handler.
-        if (!IsFocusNavigation(ShortCutFromKey(Key, Shift))) {
+        if (!IsFocusNavigation(Key, Shift)) {
             Guarded(FHandle, [&] { FormKeyDown(this, Key, Shift); });
         }
         // The key goes on to the default processing: Alt+F4 closes, F10 and Alt enter menu

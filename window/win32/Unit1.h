@@ -1,5 +1,6 @@
 #pragma once
 
+#include "actions/KeyboardActions.h"
 #include "keymap/ShortCut.h"
 
 #include <windows.h>
@@ -11,7 +12,7 @@ namespace keymap::win32 {
 // The program's one window, on the system's own windows. At start-up it resolves the
 // shortcuts of MoveUp and Close from keyboard.ini beside the executable; every key press then
 // shows whether it was MoveUp's, and Close's closes the window, which ends the message loop.
-class TForm1 {
+class TForm1 : private TForm1Keys {
 public:
     TForm1();
     ~TForm1();
@@ -41,9 +42,6 @@ private:
     HWND FHandle = nullptr;
     HFONT FFont = nullptr;
     int FPixelsPerInch = 96;
-    std::string FIniFileName;
-    TShortCut FMoveUpKey = 0;
-    TShortCut FCloseKey = 0;
     std::string FFeedback;
 };
 

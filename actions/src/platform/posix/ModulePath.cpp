@@ -1,4 +1,4 @@
-#include "../../ModulePath.h"
+#include "ModulePath.h"
 
 #include <fcntl.h>
 #include <sys/auxv.h>
@@ -6,9 +6,33 @@
 #include <unistd.h>
 
 #include <climits>
+#include <utility>
 
 namespace keymap {
 namespace {
+
+// An open file descriptor, closed with its owner; none (-1) by default.
+class TDescriptor {
+public:
+    TDescriptor() = default;
+    explicit TDescriptor(int Handle) : FHandle(Handle) {}
+    TDescriptor(TDescriptor&& Other) noexcept : FHandle(std::exchange(Other.FHandle, -1)) {}
+    TDescriptor& operator=(TDescriptor&& Other) noexcept {
+        std::swap(FHandle, Other.FHandle);
+        return *this;
+    }
+    ~TDescriptor() {
+        if (FHandle >= 0) {
+            ::close(FHandle);
+        }
+    }
+
+    [[nodiscard]] int Get() const { return FHandle; }
+    [[nodiscard]] explicit operator bool() const { return FHandle >= 0; }
+
+private:
+    int FHandle = -1;
+};
 
 std::string FolderOf(const std::string& Path) {
     const std::size_t Slash = Path.rfind('/');
@@ -35,44 +59,36 @@ std::optional<std::string> ExecutablePath() {
 // An open folder that holds the running executable, found from the name it was started by
 // (short enough for the system, though its full path may not be, and relative to the folder
 // it was started from). Links are followed to the executable itself, and the file found must
-// be the one running; -1 when it is not.
-int OpenExecutableFolder() {
+// be the one running; none when it is not.
+TDescriptor OpenExecutableFolder() {
     struct stat Running {};
     const auto* Started = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
     if (Started == nullptr || ::stat("/proc/self/exe", &Running) != 0) {
-        return -1;
+        return {};
     }
     std::string Name = Started;
-    int Folder = AT_FDCWD;
+    TDescriptor Folder;
     // As many links as the system itself follows.
     for (int Links = 0; Links < 40; ++Links) {
         const std::string FolderPart = FolderOf(Name);
         const std::string Base = Name.substr(FolderPart.size());
-        const int Next = ::openat(Folder, FolderPart.empty() ? "." : FolderPart.c_str(),
-                                  O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (Folder != AT_FDCWD) {
-            ::close(Folder);
+        Folder = TDescriptor(::openat(Folder ? Folder.Get() : AT_FDCWD,
+                                      FolderPart.empty() ? "." : FolderPart.c_str(),
+                                      O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!Folder) {
+            return {};
         }
-        if (Next < 0) {
-            return -1;
-        }
-        Folder = Next;
         char Target[PATH_MAX];
-        const ssize_t Length = ::readlinkat(Folder, Base.c_str(), Target, sizeof Target);
+        const ssize_t Length = ::readlinkat(Folder.Get(), Base.c_str(), Target, sizeof Target);
         if (Length < 0) {
             struct stat Found {};
-            if (::fstatat(Folder, Base.c_str(), &Found, 0) == 0 && Found.st_dev == Running.st_dev &&
-                Found.st_ino == Running.st_ino) {
-                return Folder;
-            }
-            break;
+            const bool IsRunning = ::fstatat(Folder.Get(), Base.c_str(), &Found, 0) == 0 &&
+                                   Found.st_dev == Running.st_dev && Found.st_ino == Running.st_ino;
+            return IsRunning ? std::move(Folder) : TDescriptor();
         }
         Name.assign(Target, static_cast<std::size_t>(Length));
     }
-    if (Folder != AT_FDCWD) {
-        ::close(Folder);
-    }
-    return -1;
+    return {};
 }
 
 } // namespace
@@ -81,13 +97,13 @@ std::optional<std::string> ExecutableDirectory() {
     if (const auto Path = ExecutablePath()) {
         return FolderOf(*Path);
     }
-    // The folder stays open for the life of the program: its /proc name is the only short
-    // path to it.
-    const int Folder = OpenExecutableFolder();
-    if (Folder < 0) {
+    // Its /proc name is the only short path to the folder, so the folder stays open, found
+    // once, for the life of the program.
+    static const TDescriptor Folder = OpenExecutableFolder();
+    if (!Folder) {
         return std::nullopt;
     }
-    return "/proc/self/fd/" + std::to_string(Folder) + "/";
+    return "/proc/self/fd/" + std::to_string(Folder.Get()) + "/";
 }
 
 } // namespace keymap

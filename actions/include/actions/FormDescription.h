@@ -1,7 +1,8 @@
 #pragma once
 
 // The stored description of the main form, shared by both forms: every property it sets, in
-// design pixels at the design resolution; everything else keeps the system's defaults.
+// design pixels at the design resolution; everything else keeps the system's defaults. Beside
+// it, where and how large the feedback text is drawn.
 
 namespace keymap {
 
@@ -28,5 +29,20 @@ inline constexpr TFormDescription Form1Description{
     .FontHeight = -11,
     .PixelsPerInch = 96,
 };
+
+// The feedback text: its top-left corner in client pixels, whatever the resolution (the shadow
+// lies one pixel right and one below), and its size in points, in the form's font.
+struct TFeedbackDescription {
+    int Left;
+    int Top;
+    int Points;
+};
+
+inline constexpr TFeedbackDescription FeedbackDescription{.Left = 32, .Top = 32, .Points = 14};
+
+// The character height in pixels of a size in points at PixelsPerInch, rounded.
+[[nodiscard]] constexpr int PixelsOfPoints(int Points, int PixelsPerInch) {
+    return (Points * PixelsPerInch + 36) / 72;
+}
 
 } // namespace keymap

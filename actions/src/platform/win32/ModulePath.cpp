@@ -1,4 +1,4 @@
-#include "../../ModulePath.h"
+#include "ModulePath.h"
 
 #include <windows.h>
 

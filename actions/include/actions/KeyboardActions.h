@@ -5,6 +5,7 @@
 
 #include "keymap/ShortCut.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,10 +42,34 @@ struct TKeyResponse {
 // action without a shortcut never fires.
 [[nodiscard]] TKeyResponse RespondToKey(const TKeyboardActions& Actions, TShortCut Pressed);
 
-// Tab and Shift+Tab alone belong to focus navigation and never reach the key handler.
+inline constexpr std::uint16_t VkTab = 0x09;
+inline constexpr std::uint16_t VkF4 = 0x73;
+
+// Tab and Shift+Tab alone belong to focus navigation and never reach the key handler. Decided
+// on the key press itself (Key with Shift), or on a shortcut value.
+[[nodiscard]] constexpr bool IsFocusNavigation(std::uint16_t Key, TShiftState Shift) {
+    return Key == VkTab && !Shift.Contains(TShiftFlag::Ctrl) && !Shift.Contains(TShiftFlag::Alt);
+}
 [[nodiscard]] bool IsFocusNavigation(TShortCut Pressed);
 
-// Alt+F4, which the system's default processing turns into closing the window.
+// Alt+F4, with Shift or without, which the system's default processing turns into closing the
+// window. Decided on the key press itself, or on a shortcut value.
+[[nodiscard]] constexpr bool IsSystemClose(std::uint16_t Key, TShiftState Shift) {
+    return Key == VkF4 && Shift.Contains(TShiftFlag::Alt) && !Shift.Contains(TShiftFlag::Ctrl);
+}
 [[nodiscard]] bool IsSystemClose(TShortCut Pressed);
+
+// What the main form keeps from its start-up, whichever toolkit draws it: the fields that its
+// start-up handler sets. Both forms derive from it.
+class TForm1Keys {
+protected:
+    // The start-up handler's work: names the keyboard map file, loads it from the program's
+    // folder and keeps the shortcuts of both actions (0 for those it cannot resolve).
+    void LoadKeyboardMap();
+
+    std::string FIniFileName;
+    TShortCut FMoveUpKey = 0;
+    TShortCut FCloseKey = 0;
+};
 
 } // namespace keymap

@@ -4,12 +4,6 @@
 #include "keymap/KeyStringList.h"
 
 namespace keymap {
-namespace {
-
-constexpr TShortCut VkTab = 0x09;
-constexpr TShortCut VkF4 = 0x73;
-
-} // namespace
 
 std::optional<std::string> BesideExecutable(std::string_view FileName) {
     auto Folder = ExecutableDirectory();
@@ -42,6 +36,13 @@ bool IsFocusNavigation(TShortCut Pressed) {
 
 bool IsSystemClose(TShortCut Pressed) {
     return (Pressed & ~ShortCutShift) == (ShortCutAlt | VkF4);
+}
+
+void TForm1Keys::LoadKeyboardMap() {
+    FIniFileName = KeyboardMapFileName;
+    const TKeyboardActions Actions = LoadKeyboardActions(BesideExecutable(FIniFileName));
+    FMoveUpKey = Actions.MoveUp;
+    FCloseKey = Actions.Close;
 }
 
 } // namespace keymap
