@@ -43,6 +43,34 @@ TEST(RespondToKey, KnowsWhatTheSystemTakes) {
     EXPECT_FALSE(IsSystemClose(0x0073));
 }
 
+TEST(RespondToKey, KnowsWhatTheSystemTakesFromTheKeyPress) {
+    struct TCase {
+        const char* Name;
+        std::uint16_t Key;
+        TShiftState Shift;
+        bool FocusNavigation;
+        bool SystemClose;
+    };
+    const TCase Cases[] = {
+        {"Tab", 0x09, {}, true, false},
+        {"Shift+Tab", 0x09, TShiftFlag::Shift, true, false},
+        {"Ctrl+Tab", 0x09, TShiftFlag::Ctrl, false, false},
+        {"Alt+Tab", 0x09, TShiftFlag::Alt, false, false},
+        {"Tab with a mouse button held", 0x09, TShiftFlag::Left, true, false},
+        {"a key code past a byte", 0x0109, {}, false, false},
+        {"Alt+F4", 0x73, TShiftFlag::Alt, false, true},
+        {"Shift+Alt+F4", 0x73, TShiftFlag::Shift | TShiftFlag::Alt, false, true},
+        {"Ctrl+Alt+F4", 0x73, TShiftFlag::Ctrl | TShiftFlag::Alt, false, false},
+        {"F4", 0x73, {}, false, false},
+        {"Alt+F5", 0x74, TShiftFlag::Alt, false, false},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        EXPECT_EQ(IsFocusNavigation(Case.Key, Case.Shift), Case.FocusNavigation);
+        EXPECT_EQ(IsSystemClose(Case.Key, Case.Shift), Case.SystemClose);
+    }
+}
+
 TEST(LoadKeyboardActions, ResolvesBothActions) {
     testing::TTempDir Dir;
     const auto Actions = LoadKeyboardActions(
