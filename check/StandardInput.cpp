@@ -40,8 +40,9 @@ TReport CheckStandardInput() {
         throw std::runtime_error("standard input cannot be read");
     }
     std::random_device Random;
-    TTemporaryFile Copy{std::filesystem::temp_directory_path() /
-                        ("keymap-check-" + std::to_string(Random()) + ".ini")};
+    char Name[48];
+    std::snprintf(Name, sizeof Name, "keymap-check-%u.ini", static_cast<unsigned>(Random()));
+    TTemporaryFile Copy{std::filesystem::temp_directory_path() / Name};
     {
         std::ofstream Out(Copy.Path, std::ios::binary | std::ios::trunc);
         Out.write(Text.data(), static_cast<std::streamsize>(Text.size()));
@@ -50,7 +51,8 @@ TReport CheckStandardInput() {
         }
     }
     TReport Report = CheckFile(Copy.Path.string());
-    Report.File = "-";
+    // Not = "-": GCC 12 warns falsely (-Wrestrict) of assigning that literal here.
+    Report.File.assign(1, '-');
     return Report;
 }
 
