@@ -3,6 +3,8 @@
 
 #include "actions/KeyboardActions.h"
 #include "check/KeymapCheck.h"
+#include "check/LayoutReport.h"
+#include "check/StandardInput.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -18,12 +20,16 @@
 namespace {
 
 constexpr std::string_view Usage =
-    "usage: keymap-check [--json] [--] [FILE]\n"
-    "       keymap-check [--json] --text [--] TEXT...\n"
+    "usage: keymap-check [--json] [--layout LAYOUT[,VARIANT]] [--] [FILE]\n"
+    "       keymap-check [--json] [--layout LAYOUT[,VARIANT]] --text [--] TEXT...\n"
+    "       keymap-check [--json] [--layout LAYOUT[,VARIANT]] --keys\n"
     "\n"
     "Reads the [KeyboardMap] section of FILE (default: the keyboard.ini beside this program,\n"
-    "where keymap-demo looks) and shows what each entry means and what will not work.\n"
-    "With --text, shows what each TEXT would mean as an entry's value.\n"
+    "where keymap-demo looks; - reads standard input) and shows what each entry means and\n"
+    "what will not work. With --text, shows what each TEXT would mean as an entry's value.\n"
+    "With --keys, lists every key name that may be written. Keys are named by the keyboard\n"
+    "layout LAYOUT (XKB names: de, fr, us,dvorak); by default the desktop's, else the\n"
+    "system's keyboard setting, else us.\n"
     "Exit status: 0 all well, 1 warnings (with --text: a TEXT that names no key or never\n"
     "fires), 2 the file cannot be read, bad usage, or the output cannot be written.\n";
 
@@ -41,6 +47,9 @@ struct TOutcome {
 struct TArguments {
     bool AsJson = false;
     bool Texts = false;
+    bool Keys = false;
+    std::optional<std::string> Layout;
+    std::string LayoutWarning;
     std::vector<std::string> Operands;
 };
 
@@ -51,6 +60,13 @@ std::optional<TOutcome> ReadArguments(int argc, char** argv, TArguments& Argumen
         const std::string_view Argument = argv[I];
         if (!Options || Argument == "-" || !Argument.starts_with("-")) {
             Arguments.Operands.emplace_back(Argument);
+        } else if (Argument == "--layout") {
+            if (I + 1 == argc) {
+                return TOutcome{{}, 2, "--layout needs LAYOUT[,VARIANT]"};
+            }
+            Arguments.Layout = argv[++I];
+        } else if (Argument == "--keys") {
+            Arguments.Keys = true;
         } else if (Argument == "--") {
             Options = false;
         } else if (Argument == "--help" || Argument == "-h") {
@@ -70,6 +86,24 @@ std::optional<TOutcome> ReadArguments(int argc, char** argv, TArguments& Argumen
     return std::nullopt;
 }
 
+// Puts the layout that names the keys in use: the one asked for, else the default.
+std::optional<TOutcome> ChooseLayout(TArguments& Arguments) {
+    using namespace keymap::check;
+    if (!Arguments.Layout) {
+        UseDefaultLayout();
+    } else if (auto Error = UseLayoutArgument(*Arguments.Layout, Arguments.LayoutWarning)) {
+        return TOutcome{{}, 2, std::move(*Error)};
+    }
+    return std::nullopt;
+}
+
+TOutcome RunKeys(const TArguments& Arguments) {
+    if (Arguments.Texts || !Arguments.Operands.empty()) {
+        return {{}, 2, "--keys takes no FILE and no TEXT"};
+    }
+    return {keymap::check::FormatKeys(Arguments.AsJson), 0, {}};
+}
+
 TOutcome RunTexts(const TArguments& Arguments) {
     using namespace keymap::check;
     if (Arguments.Operands.empty()) {
@@ -81,7 +115,10 @@ TOutcome RunTexts(const TArguments& Arguments) {
         Rows.push_back(CheckText(Text));
         AllWork = AllWork && Rows.back().Reason.empty();
     }
-    return {Arguments.AsJson ? FormatJson(Rows) : FormatText(Rows), AllWork ? 0 : 1, {}};
+    return {WithLayout(Arguments.AsJson ? FormatJson(Rows) : FormatText(Rows), Arguments.AsJson,
+                       Arguments.LayoutWarning),
+            AllWork ? 0 : 1,
+            {}};
 }
 
 TOutcome RunFile(const TArguments& Arguments) {
@@ -95,14 +132,23 @@ TOutcome RunFile(const TArguments& Arguments) {
     if (!File) {
         return {{}, 2, "the folder of this program cannot be found: name the FILE"};
     }
-    const TReport Report = CheckFile(*File);
-    return {Arguments.AsJson ? FormatJson(Report) : FormatText(Report), Report.ExitStatus(), {}};
+    const TReport Report = *File == "-" ? CheckStandardInput() : CheckFile(*File);
+    return {WithLayout(Arguments.AsJson ? FormatJson(Report) : FormatText(Report), Arguments.AsJson,
+                       Arguments.LayoutWarning),
+            Report.ExitStatus(),
+            {}};
 }
 
 TOutcome Run(int argc, char** argv) {
     TArguments Arguments;
     if (std::optional<TOutcome> Decided = ReadArguments(argc, argv, Arguments)) {
         return std::move(*Decided);
+    }
+    if (std::optional<TOutcome> Decided = ChooseLayout(Arguments)) {
+        return std::move(*Decided);
+    }
+    if (Arguments.Keys) {
+        return RunKeys(Arguments);
     }
     return Arguments.Texts ? RunTexts(Arguments) : RunFile(Arguments);
 }

@@ -2,14 +2,17 @@
 
 # The packages each use of the tree needs, on Debian 12.
 # qt6-wayland: without its platform plugin the program cannot start on a Wayland desktop.
-KEYMAP_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev
+# libxkbcommon, xcb, wayland-client and the XKB data: the key names from the desktop's layout.
+KEYMAP_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev pkgconf
+    libxkbcommon-dev libxkbcommon-x11-dev libxcb1-dev libwayland-dev xkb-data
     qt6-wayland)
-# The desktops the smoke tests run the program on: bare X (xvfb, xdotool), an X window manager
+# The desktops the smoke tests run the program on: bare X (xvfb, xdotool; x11-xkb-utils to set
+# its layout), an X window manager
 # (openbox, wmctrl, x11-utils), Wayland (sway, wtype, grim), a screen reader's view (AT-SPI in
 # a private D-Bus session).
 KEYMAP_TEST_PACKAGES=(libgtest-dev libbenchmark-dev pkgconf xvfb xauth xdotool imagemagick
     fonts-dejavu-core valgrind clang libclang-rt-14-dev
-    openbox wmctrl x11-utils sway wtype grim
+    openbox wmctrl x11-utils x11-xkb-utils sway wtype grim
     dbus dbus-daemon at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0)
 KEYMAP_WINDOWS_PACKAGES=(g++-mingw-w64-i686-posix wine wine32:i386)
 

@@ -62,6 +62,16 @@ row 0 null -- -good.ini
 row 0 null --json -- -good.ini
 row 1 null --text -- --json
 row 0 null --help
+row 0 null --layout de --text '#' $'Shift+\xc3\xbc'
+row 1 null --layout us --text '#'
+row 0 null --layout us,dvorak --text "'"
+row 2 null --layout xx --text A
+row 2 null --layout de,nosuch good.ini
+row 2 null --layout
+row 0 null --keys
+row 0 null --json --layout fr --keys
+row 2 null --keys good.ini
+row 1 null -
 row 2 full good.ini
 row 2 full --json warn.ini
 row 2 full --text Ctrl+U
@@ -70,6 +80,26 @@ if [ "$sanitized" != --sanitized ]; then
     row 0 small-memory good.ini
     row 2 small-memory big.ini
 fi
+
+# What the layout and standard input give, as a user reads it.
+# said WHAT COMMAND...: COMMAND's output holds WHAT.
+said() {
+    local what=$1 out
+    shift
+    out=$("$@" 2>&1)
+    if ! grep -qF -- "$what" <<<"$out"; then
+        echo "FAIL: $* did not say $what:"
+        sed 's/^/    /' <<<"$out"
+        failures=$((failures + 1))
+    fi
+}
+said '0x00BF    #' "$check" --layout de --text '#'
+said 'keyboard layout: de' "$check" --layout de --text '#'
+said '"layout": "fr"' "$check" --json --layout fr good.ini
+said '"layout": "us(dvorak)", "input"' "$check" --json --layout us,dvorak --text A
+said 'unknown keyboard layout xx' "$check" --layout xx --text A
+said $'\xc3\x9c             0x00BA' "$check" --layout de --keys
+said 'MoveUp  0x4055  Ctrl+U' sh -c '"$0" - <good.ini' "$check"
 
 if [ "$failures" != 0 ]; then
     echo "$failures of the rows failed"

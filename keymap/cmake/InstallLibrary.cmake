@@ -9,6 +9,19 @@ install(TARGETS keymap EXPORT keymapTargets
     FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(EXPORT keymapTargets NAMESPACE keymap:: DESTINATION ${KEYMAP_CMAKE_DIR})
 
+# The static library brings the libraries it uses along: the consumer links them too.
+if(WIN32)
+    set(KEYMAP_CONFIG_DEPENDENCIES "")
+    set(KEYMAP_PC_REQUIRES "")
+else()
+    set(KEYMAP_CONFIG_DEPENDENCIES [=[
+include(CMakeFindDependencyMacro)
+find_dependency(PkgConfig)
+pkg_check_modules(KEYMAP_XKBCOMMON REQUIRED IMPORTED_TARGET xkbcommon)
+]=])
+    set(KEYMAP_PC_REQUIRES "Requires: xkbcommon\n")
+endif()
+
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/keymapConfig.cmake.in
     ${CMAKE_CURRENT_BINARY_DIR}/keymapConfig.cmake
     INSTALL_DESTINATION ${KEYMAP_CMAKE_DIR})

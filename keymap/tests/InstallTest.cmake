@@ -29,7 +29,7 @@ run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${Prefix})
 
 file(GLOB_RECURSE Headers RELATIVE ${Prefix}/include ${Prefix}/include/*)
 list(SORT Headers)
-set(Public keymap/KeyNames.h keymap/KeyStringList.h keymap/ProfileFile.h
+set(Public keymap/KeyNames.h keymap/KeyStringList.h keymap/KeyboardLayout.h keymap/ProfileFile.h
            keymap/ProfileSection.h keymap/ShortCut.h keymap/StringList.h)
 if(NOT Headers STREQUAL Public)
     message(FATAL_ERROR "installed headers: ${Headers}\nexpected: ${Public}")

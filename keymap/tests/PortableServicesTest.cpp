@@ -17,23 +17,27 @@
 namespace keymap {
 namespace {
 
+// The US names stand in while no layout is set: the Windows build's on a US layout, Pause
+// on Num Lock's code and "/" on the keypad's divide key, which the search meets first, included.
 TEST(PortableKeyNames, NameTheUsKeysOutsideTheFixedTable) {
     const std::pair<std::string_view, TShortCut> Cases[] = {
-        {"Shift", 0x10},     {"Ctrl", 0x11},      {"Alt", 0x12},      {"ctrl+alt", 0x4012},
-        {"Pause", 0x13},     {"Caps Lock", 0x14}, {"Num Lock", 0x90}, {"Scroll Lock", 0x91},
-        {"Num *", 0x6A},     {"Num +", 0x6B},     {"Num -", 0x6D},    {"Num Del", 0x6E},
-        {";", 0xBA},         {"=", 0xBB},         {",", 0xBC},        {"-", 0xBD},
-        {".", 0xBE},         {"/", 0xBF},         {"`", 0xC0},        {"[", 0xDB},
-        {"\\", 0xDC},        {"]", 0xDD},         {"'", 0xDE},        {"Ctrl+;", 0x40BA},
-        {"Shift+=", 0x20BB}, {"Caps  Lock", 0},   {"Num/", 0},
+        {"Shift", 0x10},     {"Ctrl", 0x11},      {"Alt", 0x12},         {"ctrl+alt", 0x4012},
+        {"Pause", 0x90},     {"Caps Lock", 0x14}, {"Num 5", 0x0C},       {"Scroll Lock", 0x91},
+        {"Num *", 0x6A},     {"Num +", 0x6B},     {"Num -", 0x6D},       {"Num Del", 0x6E},
+        {";", 0xBA},         {"=", 0xBB},         {",", 0xBC},           {"-", 0xBD},
+        {".", 0xBE},         {"/", 0x6F},         {"`", 0xC0},           {"[", 0xDB},
+        {"\\", 0xDC},        {"]", 0xDD},         {"'", 0xDE},           {"Ctrl+;", 0x40BA},
+        {"Shift+=", 0x20BB}, {"Sys Req", 0x2C},   {"Right Shift", 0xA1}, {"Caps  Lock", 0},
+        {"Num/", 0},         {"Num Lock", 0},
     };
     for (const auto& [Text, Expected] : Cases) {
         SCOPED_TRACE(std::string(Text));
         EXPECT_EQ(ShortCutFromText(Text), Expected);
     }
-    EXPECT_EQ(KeyText(0xA1), "Shift");
+    EXPECT_EQ(KeyText(0xA1), "Right Shift");
     EXPECT_EQ(KeyText(0x40A3), "Ctrl+Ctrl");
-    EXPECT_EQ(KeyText(0x6F), "");
+    EXPECT_EQ(KeyText(0x6F), "/");
+    EXPECT_EQ(KeyText(0xDF), "");
 }
 
 TEST(PortableTextCompare, FoldsOnlyAsciiLetters) {

@@ -1,5 +1,8 @@
 #include "Application.h"
 
+#include "display/DisplayLayout.h"
+
+#include <QGuiApplication>
 #include <QMessageBox>
 
 #include <exception>
@@ -8,6 +11,14 @@ namespace keymap {
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("keymap-demo"));
+    // The key names follow the layout of the display the window is on, read once, before the
+    // keyboard map loads; elsewhere (offscreen) the US names stay.
+    const QString Platform = platformName();
+    if (Platform == QLatin1String("xcb")) {
+        display::UseDisplayLayout(display::TDisplayServer::X11);
+    } else if (Platform == QLatin1String("wayland")) {
+        display::UseDisplayLayout(display::TDisplayServer::Wayland);
+    }
 }
 
 bool TApplication::notify(QObject* Receiver, QEvent* Event) {

@@ -1,5 +1,7 @@
 #include "QtKeys.h"
 
+#include "keymap/KeyboardLayout.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 
@@ -138,6 +140,11 @@ std::uint16_t VirtualKey(int Key, Qt::KeyboardModifiers Modifiers, quint32 ScanC
         return static_cast<std::uint16_t>(Key);
     }
     if (ScanCode != 0) {
+        // The layout read at start-up names the key that types "#" on a German layout as Windows
+        // does on that layout; without one, the key's place decides.
+        if (const std::uint8_t Code = LayoutVirtualKey(ScanCode); Code != 0) {
+            return Code;
+        }
         if (const auto Code = Find(PhysicalKeys, ScanCode)) {
             return *Code;
         }

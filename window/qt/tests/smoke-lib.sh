@@ -127,14 +127,16 @@ expect_feedback() {
     done
 }
 
-# start_xvfb NAME: a fresh X server on a display number it picks itself, so that tests running
-# side by side never share one; sets DISPLAY.
+# start_xvfb NAME [ARG...]: a fresh X server on a display number it picks itself, so that tests
+# running side by side never share one, given the further ARGs; sets DISPLAY.
 start_xvfb() {
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/$1.display" \
-        >"$work/$1.xvfb.log" 2>&1 &
+    local name=$1
+    shift
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp "$@" 3>"$work/$name.display" \
+        >"$work/$name.xvfb.log" 2>&1 &
     pids+=($!)
-    wait_for 10 test -s "$work/$1.display" || skip "Xvfb did not start"
-    DISPLAY=:$(head -n 1 "$work/$1.display")
+    wait_for 10 test -s "$work/$name.display" || skip "Xvfb did not start"
+    DISPLAY=:$(head -n 1 "$work/$name.display")
     export DISPLAY
     wait_for 10 xdotool getmouselocation || skip "the X server does not answer"
 }

@@ -1,6 +1,8 @@
-// The names the US-English layout gives the keys of a standard US keyboard that have no fixed
-// text, standing in for the keyboard layout service of a system that has one.
+// Key names from the keyboard layout in use, where one was set (see KeyboardLayout.cpp); the
+// English names that Windows gives on the US layout for every other key, and for all of them
+// while no layout is set.
 
+#include "LayoutModel.h"
 #include "Platform.h"
 
 #include <array>
@@ -13,33 +15,45 @@ struct TSystemKeyName {
     std::string_view Name;
 };
 
-constexpr std::array<TSystemKeyName, 28> SystemKeyNames{{
-    {0x10, "Shift"},       {0x11, "Ctrl"},  {0x12, "Alt"},   {0x13, "Pause"},   {0x14, "Caps Lock"},
-    {0x6A, "Num *"},       {0x6B, "Num +"}, {0x6D, "Num -"}, {0x6E, "Num Del"}, {0x90, "Num Lock"},
-    {0x91, "Scroll Lock"}, {0xA0, "Shift"}, {0xA1, "Shift"}, {0xA2, "Ctrl"},    {0xA3, "Ctrl"},
-    {0xA4, "Alt"},         {0xA5, "Alt"},   {0xBA, ";"},     {0xBB, "="},       {0xBC, ","},
-    {0xBD, "-"},           {0xBE, "."},     {0xBF, "/"},     {0xC0, "`"},       {0xDB, "["},
-    {0xDC, "\\"},          {0xDD, "]"},     {0xDE, "'"},
-}};
+// What the Windows build gives on a US layout (virtual key to scan code, then the scan code's
+// name without the extended-key bit): hence "Pause" for Num Lock, "Num 5" for VK_CLEAR, "/"
+// for the keypad's divide key, and the browser and media keys named after the letter keys
+// that share their scan codes.
+constexpr auto UsKeyNames = std::to_array<TSystemKeyName>({
+    {0x0C, "Num 5"},       {0x10, "Shift"},   {0x11, "Ctrl"},        {0x12, "Alt"},
+    {0x14, "Caps Lock"},   {0x2C, "Sys Req"}, {0x6A, "Num *"},       {0x6B, "Num +"},
+    {0x6D, "Num -"},       {0x6E, "Num Del"}, {0x6F, "/"},           {0x90, "Pause"},
+    {0x91, "Scroll Lock"}, {0xA0, "Shift"},   {0xA1, "Right Shift"}, {0xA2, "Ctrl"},
+    {0xA3, "Ctrl"},        {0xA4, "Alt"},     {0xA5, "Alt"},         {0xAC, "M"},
+    {0xAD, "D"},           {0xAE, "C"},       {0xAF, "B"},           {0xB0, "P"},
+    {0xB1, "Q"},           {0xB2, "J"},       {0xB3, "G"},           {0xB7, "F"},
+    {0xBA, ";"},           {0xBB, "="},       {0xBC, ","},           {0xBD, "-"},
+    {0xBE, "."},           {0xBF, "/"},       {0xC0, "`"},           {0xC2, "F15"},
+    {0xDB, "["},           {0xDC, "\\"},      {0xDD, "]"},           {0xDE, "'"},
+    {0xE2, "\\"},
+});
 
-} // namespace
-
-std::string SystemKeyName(std::uint8_t Code) {
-    for (const auto& Entry : SystemKeyNames) {
+std::string_view NameOf(std::uint8_t Code) {
+    if (const TLayoutModel* Layout = CurrentLayout(); Layout && LayoutDecides(Code)) {
+        return Layout->Names[Code];
+    }
+    for (const auto& Entry : UsKeyNames) {
         if (Entry.Code == Code) {
-            return std::string(Entry.Name);
+            return Entry.Name;
         }
     }
     return {};
 }
 
+} // namespace
+
+std::string SystemKeyName(std::uint8_t Code) {
+    return std::string(NameOf(Code));
+}
+
 bool SystemKeyNameIs(std::uint8_t Code, std::string_view Text) {
-    for (const auto& Entry : SystemKeyNames) {
-        if (Entry.Code == Code) {
-            return SameText(Entry.Name, Text);
-        }
-    }
-    return false;
+    const std::string_view Name = NameOf(Code);
+    return !Name.empty() && SameKeyName(Name, Text);
 }
 
 } // namespace keymap::platform
