@@ -2,6 +2,7 @@
 // does not work.
 
 #include "actions/KeyboardActions.h"
+#include "check/Console.h"
 #include "check/KeymapCheck.h"
 
 #include <cerrno>
@@ -20,6 +21,7 @@ namespace {
 constexpr std::string_view Usage =
     "usage: keymap-check [--json] [--] [FILE]\n"
     "       keymap-check [--json] --text [--] TEXT...\n"
+    "       keymap-check -h | --help | --version\n"
     "\n"
     "Reads the [KeyboardMap] section of FILE (default: the keyboard.ini beside this program,\n"
     "where keymap-demo looks) and shows what each entry means and what will not work.\n"
@@ -55,6 +57,8 @@ std::optional<TOutcome> ReadArguments(int argc, char** argv, TArguments& Argumen
             Options = false;
         } else if (Argument == "--help" || Argument == "-h") {
             return TOutcome{std::string(Usage), 0, {}};
+        } else if (Argument == "--version") {
+            return TOutcome{"keymap-check " KEYMAP_VERSION "\n", 0, {}};
         } else if (Argument == "--json") {
             Arguments.AsJson = true;
         } else if (Argument == "--text") {
@@ -115,9 +119,7 @@ bool Write(std::string_view Out) {
     return std::fflush(stdout) == 0 && Written && !std::ferror(stdout);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
     try {
         const TOutcome Outcome = Run(argc, argv);
         if (Outcome.UsageError) {
@@ -137,4 +139,12 @@ int main(int argc, char** argv) {
         Complain(keymap::check::Visible(Error.what()));
     }
     return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int Status = Main(argc, argv);
+    keymap::check::WaitForEnterOnOwnConsole();
+    return Status;
 }
