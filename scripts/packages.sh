@@ -7,15 +7,16 @@ KEYMAP_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools lib
     qt6-wayland librsvg2-bin)
 # The desktops the smoke tests run the program on: bare X (xvfb, xdotool), an X window manager
 # (openbox, wmctrl, x11-utils), Wayland (sway, wtype, grim), a screen reader's view (AT-SPI in
-# a private D-Bus session).
+# a private D-Bus session); the manual pages' renderer (man, groff, col).
 KEYMAP_TEST_PACKAGES=(libgtest-dev libbenchmark-dev pkgconf xvfb xauth xdotool imagemagick
     fonts-dejavu-core valgrind clang libclang-rt-14-dev
     openbox wmctrl x11-utils sway wtype grim
-    dbus dbus-daemon at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0)
+    dbus dbus-daemon at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0
+    man-db groff-base bsdextrautils)
 KEYMAP_WINDOWS_PACKAGES=(g++-mingw-w64-i686-posix wine wine32:i386 icoutils)
 # What ./package.sh needs beyond the two builds, and the package tests: Debian's package
-# tools and lintian, NSIS, zip; a manual page's renderer.
-KEYMAP_PACKAGE_PACKAGES=(dpkg-dev lintian nsis zip unzip man-db groff-base)
+# tools and lintian, NSIS, zip.
+KEYMAP_PACKAGE_PACKAGES=(dpkg-dev lintian nsis zip unzip)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then
