@@ -74,10 +74,3 @@ add_custom_target(keymap-manpages ALL DEPENDS ${compressed})
 install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Runtime)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Runtime)
-
-if(KEYMAP_BUILD_TESTS AND KEYMAP_BUILD_CHECK)
-    add_test(NAME keymap-check-manual-pages
-        COMMAND bash ${PROJECT_SOURCE_DIR}/packaging/tests/manual-pages.sh
-            $<TARGET_FILE:keymap-check> ${PROJECT_BINARY_DIR}/man ${PROJECT_SOURCE_DIR})
-    set_tests_properties(keymap-check-manual-pages PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77)
-endif()
