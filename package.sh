@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 ensure_packages "${KEYMAP_BUILD_PACKAGES[@]}" "${KEYMAP_WINDOWS_PACKAGES[@]}" \
     "${KEYMAP_PACKAGE_PACKAGES[@]}"
 
-jobs=$(nproc)
+jobs=${KEYMAP_JOBS:-$(nproc)}
 build=build/package
 rm -rf "$build" dist
 mkdir -p dist
