@@ -2,6 +2,7 @@
 // does not work.
 
 #include "actions/KeyboardActions.h"
+#include "check/Console.h"
 #include "check/KeymapCheck.h"
 #include "check/LayoutReport.h"
 #include "check/StandardInput.h"
@@ -23,6 +24,7 @@ constexpr std::string_view Usage =
     "usage: keymap-check [--json] [--layout LAYOUT[,VARIANT]] [--] [FILE]\n"
     "       keymap-check [--json] [--layout LAYOUT[,VARIANT]] --text [--] TEXT...\n"
     "       keymap-check [--json] [--layout LAYOUT[,VARIANT]] --keys\n"
+    "       keymap-check -h | --help | --version\n"
     "\n"
     "Reads the [KeyboardMap] section of FILE (default: the keyboard.ini beside this program,\n"
     "where keymap-demo looks; - reads standard input) and shows what each entry means and\n"
@@ -71,6 +73,8 @@ std::optional<TOutcome> ReadArguments(int argc, char** argv, TArguments& Argumen
             Options = false;
         } else if (Argument == "--help" || Argument == "-h") {
             return TOutcome{std::string(Usage), 0, {}};
+        } else if (Argument == "--version") {
+            return TOutcome{"keymap-check " KEYMAP_VERSION "\n", 0, {}};
         } else if (Argument == "--json") {
             Arguments.AsJson = true;
         } else if (Argument == "--text") {
@@ -161,9 +165,7 @@ bool Write(std::string_view Out) {
     return std::fflush(stdout) == 0 && Written && !std::ferror(stdout);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
     try {
         const TOutcome Outcome = Run(argc, argv);
         if (Outcome.UsageError) {
@@ -183,4 +185,12 @@ int main(int argc, char** argv) {
         Complain(keymap::check::Visible(Error.what()));
     }
     return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int Status = Main(argc, argv);
+    keymap::check::WaitForEnterOnOwnConsole();
+    return Status;
 }

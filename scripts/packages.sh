@@ -1,20 +1,25 @@
 # Sourced by run.sh and test.sh: installs the Debian packages that are missing.
 
 # The packages each use of the tree needs, on Debian 12.
-# qt6-wayland: without its platform plugin the program cannot start on a Wayland desktop.
-# libxkbcommon, xcb, wayland-client and the XKB data: the key names from the desktop's layout.
+# qt6-wayland: without its platform plugin the program cannot start on a Wayland desktop;
+# libxkbcommon, xcb, wayland-client and the XKB data: the key names from the desktop's layout;
+# librsvg2-bin and icoutils make the icon's PNG and ICO files.
 KEYMAP_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev pkgconf
     libxkbcommon-dev libxkbcommon-x11-dev libxcb1-dev libwayland-dev xkb-data
-    qt6-wayland)
+    qt6-wayland librsvg2-bin)
 # The desktops the smoke tests run the program on: bare X (xvfb, xdotool; x11-xkb-utils to set
 # its layout), an X window manager
 # (openbox, wmctrl, x11-utils), Wayland (sway, wtype, grim), a screen reader's view (AT-SPI in
-# a private D-Bus session).
+# a private D-Bus session); the manual pages' renderer (man, groff, col).
 KEYMAP_TEST_PACKAGES=(libgtest-dev libbenchmark-dev pkgconf xvfb xauth xdotool imagemagick
     fonts-dejavu-core valgrind clang libclang-rt-14-dev
     openbox wmctrl x11-utils x11-xkb-utils sway wtype grim
-    dbus dbus-daemon at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0)
-KEYMAP_WINDOWS_PACKAGES=(g++-mingw-w64-i686-posix wine wine32:i386)
+    dbus dbus-daemon at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0
+    man-db groff-base bsdextrautils)
+KEYMAP_WINDOWS_PACKAGES=(g++-mingw-w64-i686-posix wine wine32:i386 icoutils)
+# What ./package.sh needs beyond the two builds, and the package tests: Debian's package
+# tools and lintian, NSIS, zip.
+KEYMAP_PACKAGE_PACKAGES=(dpkg-dev lintian nsis zip unzip)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then
