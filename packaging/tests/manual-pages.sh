@@ -25,8 +25,11 @@ for page in "$mandir"/*.1; do
     echo "$(basename "$page") renders without a warning: ok"
 done
 
-# options TEXT...: the options named in the text, one a line, sorted.
-options() { grep -oE -- '(^|[^A-Za-z0-9-])--?[a-z]*' | grep -oE -- '--?[a-z]*' | sort -u; }
+# options TEXT...: the options named in the text, one a line, sorted; a lone "-" is the FILE
+# that reads standard input, no option.
+options() {
+    grep -oE -- '(^|[^A-Za-z0-9-])--?[a-z]*' | grep -oE -- '--?[a-z]*' | grep -vx -- '-' | sort -u
+}
 from_help=$("$check" --help | options)
 # The page's OPTIONS section as rendered, its items' heads.
 from_page=$(man -l "$mandir/keymap-check.1" | col -b |
