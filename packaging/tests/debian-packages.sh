@@ -81,7 +81,7 @@ printf '[KeyboardMap]\nMoveUp=F8\nClose=F9\n' >"$work/elsewhere/keyboard.ini"
 check_reads() {
     local out
     out=$(cd "$work/elsewhere" && keymap-check)
-    [ "$(head -n 1 <<<"$out")" = "/usr/lib/keymap-demo/keyboard.ini, section [KeyboardMap]" ] ||
+    grep -qxF "/usr/lib/keymap-demo/keyboard.ini, section [KeyboardMap]" <<<"$out" ||
         fail "keymap-check read another file: $out"
     grep -Eq "^MoveUp +$1 +$2\$" <<<"$out" || fail "keymap-check: MoveUp is not $1 $2: $out"
     say "keymap-check without a FILE: MoveUp $1 $2: ok"

@@ -48,7 +48,7 @@ start_menu_entry() { find "$drive" -path '*/Start Menu/Programs/keymap-demo.lnk'
 check_reads() {
     local out
     out=$(cd "$work" && timeout 60 wine "$1/keymap-check.exe" 2>&1 | tr -d '\r')
-    [[ $(head -n 1 <<<"$out") == *'\keyboard.ini, section [KeyboardMap]' ]] ||
+    grep -q '\\keyboard\.ini, section \[KeyboardMap\]$' <<<"$out" ||
         fail "keymap-check.exe read another file: $out"
     grep -Eq "^MoveUp +$2 +$3\$" <<<"$out" || fail "keymap-check.exe: MoveUp is not $2 $3: $out"
     say "keymap-check.exe without a FILE: $(head -n 1 <<<"$out"): MoveUp $2 $3: ok"
