@@ -2,6 +2,8 @@
 
 #include "IniFile.h"
 #include "ProfileReader.h"
+#include "ProfileSectionImpl.h"
+#include "StringListImpl.h"
 #include "keymap/KeyNames.h"
 #include "keymap/ProfileSection.h"
 
@@ -32,6 +34,15 @@ void ReadSectionKeys(TIniFile& Ini, std::string_view Section, TStringList& Keys)
         Keys.Add(std::string(Names.substr(Pos, End - Pos)));
         Pos = End + 1;
     }
+}
+
+// What Value means to the key map, the virtual-key names looked up by IndexOf.
+template <class TIndexOf> TShortCut ShortCutOfValue(std::string_view Value, TIndexOf&& IndexOf) {
+    if (Value.find("VK_") != std::string_view::npos) {
+        const std::optional<std::size_t> Index = IndexOf(Value);
+        return Index ? KeyCodes[*Index] : 0;
+    }
+    return ShortCutFromText(Value);
 }
 
 } // namespace
@@ -77,20 +88,20 @@ void TKeyStringList::LoadSection(const TProfileSection& Section) {
     const std::size_t MostNames = std::min(Section.Entries().size(), KeyNamesBufferSize / 2);
     FSectionKeys.Reserve(MostNames);
     FSectionValues.Reserve(FSectionValues.Count() + MostNames);
-    // The section's texts lie outside both lists, and it folded each name already.
-    auto Take = [this](std::string_view Name, std::string_view Value, std::uint32_t Hash,
-                       std::uint32_t AheadHash) {
-        FSectionValues.PrefetchName(AheadHash);
-        FSectionKeys.AddListed(Name);
-        FSectionValues.SetListedValue(Name, Value.substr(0, MaxValueLength), Hash);
-    };
-    TProfileSectionFill::ForEachListedName(
-        Section, KeyNamesBufferSize,
-        [](void* Context, std::string_view Name, std::string_view Value, std::uint32_t Hash,
-           std::uint32_t AheadHash) {
-            (*static_cast<decltype(Take)*>(Context))(Name, Value, Hash, AheadHash);
-        },
-        &Take);
+    TImpl& Keys = ImplOf(FSectionKeys);
+    TImpl& Values = ImplOf(FSectionValues);
+    // The section folded and hashed each name already, and its texts lie outside both lists.
+    if (const auto* const Kept = TProfileSectionAccess::ImplOf(Section)) {
+        const bool SameHashes = Values.Names.SameSeed(Kept->Names);
+        Kept->ForEachListedName(KeyNamesBufferSize,
+                                [&](std::string_view Name, std::string_view Value,
+                                    TNameIndex::THash Hash, TNameIndex::THash AheadHash) {
+                                    Values.Names.Prefetch(AheadHash);
+                                    Keys.AddListed(Name);
+                                    Values.SetValue(Name, Value.substr(0, MaxValueLength),
+                                                    SameHashes ? Hash : Values.Names.HashOf(Name));
+                                });
+    }
     FLoaded = true;
 }
 
@@ -107,21 +118,13 @@ std::string_view TKeyStringList::ValueOf(std::string_view ActionName) const {
 }
 
 TShortCut TKeyStringList::ShortCutOf(std::string_view ActionName) const {
-    const std::string_view Value = ValueOf(ActionName);
-    if (Value.find("VK_") != std::string_view::npos) {
-        // The map's own elements are the virtual-key names.
-        const auto Index = IndexOf(Value);
-        return Index ? KeyCodes[*Index] : 0;
-    }
-    return ShortCutFromText(Value);
+    // The map's own elements are the virtual-key names.
+    return ShortCutOfValue(ValueOf(ActionName),
+                           [this](std::string_view Name) { return IndexOf(Name); });
 }
 
 TShortCut ShortCutOfValue(std::string_view Value) {
-    if (Value.find("VK_") != std::string_view::npos) {
-        const auto Index = KeyNameIndex(Value);
-        return Index ? KeyCodes[*Index] : 0;
-    }
-    return ShortCutFromText(Value);
+    return ShortCutOfValue(Value, KeyNameIndex);
 }
 
 } // namespace keymap

@@ -17,11 +17,10 @@ std::string_view UnquoteProfileValue(std::string_view Value) {
     return Value;
 }
 
-TProfileFileResult ScanProfileFile(const std::string& FileName, TProfileLineVisitor Visit,
-                                   void* Context) {
+TProfileFileResult ScanProfileFile(const std::string& FileName, TProfileLineVisitor Visit) {
     TRegularFile File(FileName);
     if (File.Result().Status == TProfileFileStatus::Read) {
-        ReadProfile(File, {std::nullopt, nullptr, Visit, Context, true});
+        ReadProfile(File, {std::nullopt, nullptr, Visit, true});
     }
     return File.Result();
 }

@@ -1,11 +1,13 @@
 #include "ProfileReader.h"
 
+#include "Bits.h"
 #include "Platform.h"
+#include "ProfileDecoder.h"
+#include "ProfileSectionImpl.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -44,12 +46,6 @@ struct TLineBytes {
     std::uint64_t Nuls = 0;
 };
 
-// 0x80 in each byte of X that is 0, exactly.
-constexpr std::uint64_t ZeroBytes(std::uint64_t X) {
-    constexpr std::uint64_t Low7 = 0x7F7F7F7F7F7F7F7FULL;
-    return ~(((X & Low7) + Low7) | X | Low7);
-}
-
 // The flags of ZeroBytes gathered into the low byte, byte I to bit I; only the word-at-a-time
 // scan needs it.
 [[maybe_unused]] constexpr std::uint64_t Gather(std::uint64_t Flags) {
@@ -78,11 +74,7 @@ inline TLineBytes FindLineBytes(const char* Data, std::size_t Size) {
 #else
         constexpr std::uint64_t Ones = 0x0101010101010101ULL;
         for (unsigned I = 0; I < 8; ++I) {
-            std::uint64_t Word;
-            std::memcpy(&Word, Data + I * 8, sizeof Word);
-            if constexpr (std::endian::native == std::endian::big) {
-                Word = __builtin_bswap64(Word);
-            }
+            const std::uint64_t Word = LoadLowFirst(Data + I * 8);
             Found.Ends |= Gather(ZeroBytes(Word ^ (Ones * '\n')) | ZeroBytes(Word ^ (Ones * '\r')))
                           << (I * 8);
             Found.Nuls |= Gather(ZeroBytes(Word)) << (I * 8);
@@ -98,17 +90,23 @@ inline TLineBytes FindLineBytes(const char* Data, std::size_t Size) {
     return Found;
 }
 
-// The text of a file, decoded to UTF-8 from the encoding its byte-order mark names, block by
-// block, and split into lines.
+// The lines of a file's text, as its decoder hands the text out.
 class TProfileLines {
 public:
-    TProfileLines(TByteSource& Source, std::size_t BlockSize)
-        : FSource(Source), FBlockSize(std::max<std::size_t>(BlockSize, 4)),
-          FRaw(std::make_unique_for_overwrite<char[]>(FBlockSize)) {}
+    TProfileLines(TByteSource& Source, std::size_t BlockSize) : FDecoder(Source, BlockSize) {}
 
     // Calls Visit(Text) for every line, Text trimmed and cut at its first NUL, until Visit
     // returns false.
-    template <class TVisit> void ForEach(TVisit&& Visit);
+    template <class TVisit> void ForEach(TVisit&& Visit) {
+        for (std::string_view Chunk = FDecoder.Next(); !Chunk.empty(); Chunk = FDecoder.Next()) {
+            if (!Split(Chunk, Visit)) {
+                return;
+            }
+        }
+        if (FInLine) {
+            EndLine({}, Visit);
+        }
+    }
 
     [[nodiscard]] std::size_t LineNumber() const { return FLine; }
 
@@ -117,140 +115,114 @@ public:
     bool HeadersOnly = false;
 
 private:
-    enum class TEncoding { Unknown, Utf8, Utf16Le, Utf16Be };
+    static constexpr std::size_t None = static_cast<std::size_t>(-1);
 
-    std::string_view NextChunk();
-    std::string_view DecodeUtf16(std::string_view Raw);
-    void Put(char32_t Unit);
-    void PutCode(char32_t Code);
+    // Calls Visit for each line that ends in Chunk; false when Visit stopped.
+    template <class TVisit> bool Split(std::string_view Chunk, TVisit& Visit);
+    // Where the line after the line end at End begins: past the LF of a CR LF.
+    std::size_t NextLine(std::string_view Chunk, std::size_t End);
+    // The line ends with Text, its part in the current chunk; Visit's answer.
+    template <class TVisit> bool EndLine(std::string_view Text, TVisit& Visit);
+    // The line goes on in the next chunk: its start here is kept.
+    void Carry(std::string_view Chunk, std::size_t LineStart, std::size_t Nul);
     void Collect(const char* Text, std::size_t Size);
-    void EndLine() {
+
+    TProfileDecoder FDecoder;
+    std::string FCarry;       // the text so far of a line that began in an earlier chunk
+    bool FInLine = false;     // a line began in an earlier chunk
+    bool FDiscarding = false; // the rest of the current line is no text (past a NUL, or skipped)
+    bool FPendingCr = false;  // the last chunk ended in a CR: an LF first in the next is its end
+    std::size_t FLine = 0;
+};
+
+// Notes in Nul the first NUL of the line that ends at bit Bit of a group at Base, unless the
+// line has one noted already: the first NUL of a line ends its text. The NULs up to that end
+// leave Nuls, so that each is seen once.
+KEYMAP_ALWAYS_INLINE void NoteNul(std::uint64_t& Nuls, int Bit, std::size_t Base,
+                                  std::size_t& Nul) {
+    const std::uint64_t Through = (std::uint64_t{2} << Bit) - 1;
+    const std::uint64_t Before = Nuls & (Through >> 1);
+    if (Before != 0 && Nul == static_cast<std::size_t>(-1)) {
+        Nul = Base + static_cast<std::size_t>(std::countr_zero(Before));
+    }
+    Nuls &= ~Through;
+}
+
+template <class TVisit> bool TProfileLines::Split(std::string_view Chunk, TVisit& Visit) {
+    std::size_t LineStart = 0;
+    if (FPendingCr) {
+        FPendingCr = false;
+        LineStart = Chunk[0] == '\n' ? 1 : 0;
+    }
+    std::size_t Nul = None; // the first NUL of the current line, in this chunk
+    for (std::size_t Base = 0; Base < Chunk.size(); Base += 64) {
+        TLineBytes Found =
+            FindLineBytes(Chunk.data() + Base, std::min<std::size_t>(64, Chunk.size() - Base));
+        while (Found.Ends != 0) {
+            const int Bit = std::countr_zero(Found.Ends);
+            Found.Ends &= Found.Ends - 1;
+            const std::size_t End = Base + static_cast<std::size_t>(Bit);
+            if (End < LineStart) {
+                continue; // the LF of a CR LF
+            }
+            if (Found.Nuls != 0) {
+                NoteNul(Found.Nuls, Bit, Base, Nul);
+            }
+            const std::size_t Next = NextLine(Chunk, End);
+            if (!EndLine(Chunk.substr(LineStart, std::min(Nul, End) - LineStart), Visit)) {
+                return false;
+            }
+            LineStart = Next;
+            Nul = None;
+        }
+        if (Found.Nuls != 0 && Nul == None) {
+            Nul = Base + static_cast<std::size_t>(std::countr_zero(Found.Nuls));
+        }
+    }
+    if (LineStart < Chunk.size()) {
+        Carry(Chunk, LineStart, Nul);
+    }
+    return true;
+}
+
+KEYMAP_ALWAYS_INLINE std::size_t TProfileLines::NextLine(std::string_view Chunk, std::size_t End) {
+    std::size_t Next = End + 1;
+    if (Chunk[End] == '\r') {
+        if (Next < Chunk.size()) {
+            Next += Chunk[Next] == '\n' ? 1 : 0;
+        } else {
+            FPendingCr = true;
+        }
+    }
+    return Next;
+}
+
+template <class TVisit>
+KEYMAP_ALWAYS_INLINE bool TProfileLines::EndLine(std::string_view Text, TVisit& Visit) {
+    if (FInLine) {
+        if (!FDiscarding) {
+            Collect(Text.data(), Text.size());
+        }
+        Text = FCarry;
+    }
+    ++FLine;
+    Text = Trim(Text);
+    const bool Pass = !HeadersOnly || (!Text.empty() && Text.front() == '[');
+    const bool More = !Pass || Visit(Text);
+    if (FInLine) {
         FCarry.clear();
         FInLine = false;
         FDiscarding = false;
     }
-
-    TByteSource& FSource;
-    const std::size_t FBlockSize;
-    std::unique_ptr<char[]> FRaw;
-    std::unique_ptr<char[]> FText; // UTF-16 decoded
-    std::size_t FTextSize = 0;
-    TEncoding FEncoding = TEncoding::Unknown;
-    bool FEnd = false;
-    bool FFlushed = false;
-    bool FHasOdd = false;
-    unsigned char FOdd = 0;
-    char32_t FHigh = 0; // a high surrogate waiting for its low one
-
-    std::string FCarry;       // the text so far of a line that began in an earlier block
-    bool FInLine = false;     // a line began in an earlier block
-    bool FDiscarding = false; // the rest of the current line is no text (past a NUL, or skipped)
-    bool FPendingCr = false;  // the last block ended in a CR: an LF first in the next is its end
-    std::size_t FLine = 0;
-};
-
-std::string_view TProfileLines::NextChunk() {
-    while (!FEnd) {
-        std::size_t Got = FSource.Read(FRaw.get(), FBlockSize);
-        std::string_view Raw(FRaw.get(), Got);
-        if (FEncoding == TEncoding::Unknown) {
-            // The mark needs the first three bytes, however the source hands them out.
-            while (Got != 0 && Raw.size() < 3) {
-                Got = FSource.Read(FRaw.get() + Raw.size(), FBlockSize - Raw.size());
-                Raw = std::string_view(FRaw.get(), Raw.size() + Got);
-            }
-            FEncoding = TEncoding::Utf8;
-            if (Raw.starts_with("\xEF\xBB\xBF")) {
-                Raw.remove_prefix(3);
-            } else if (Raw.starts_with("\xFF\xFE") || Raw.starts_with("\xFE\xFF")) {
-                FEncoding = Raw[0] == '\xFF' ? TEncoding::Utf16Le : TEncoding::Utf16Be;
-                Raw.remove_prefix(2);
-                FText = std::make_unique_for_overwrite<char[]>(FBlockSize / 2 * 3 + 8);
-            }
-            if (Raw.empty() && Got == 0) {
-                FEnd = true;
-                break;
-            }
-        } else if (Got == 0) {
-            FEnd = true;
-            break;
-        }
-        const std::string_view Text = FEncoding == TEncoding::Utf8 ? Raw : DecodeUtf16(Raw);
-        if (!Text.empty()) {
-            return Text;
-        }
-    }
-    // A high surrogate left at the end stands alone.
-    if (!FFlushed && FHigh != 0) {
-        FFlushed = true;
-        FTextSize = 0;
-        PutCode(0xFFFD);
-        FHigh = 0;
-        return {FText.get(), FTextSize};
-    }
-    return {};
+    return More;
 }
 
-void TProfileLines::PutCode(char32_t Code) {
-    char* Out = FText.get() + FTextSize;
-    if (Code < 0x80) {
-        Out[0] = static_cast<char>(Code);
-        FTextSize += 1;
-    } else if (Code < 0x800) {
-        Out[0] = static_cast<char>(0xC0 | (Code >> 6));
-        Out[1] = static_cast<char>(0x80 | (Code & 0x3F));
-        FTextSize += 2;
-    } else if (Code < 0x10000) {
-        Out[0] = static_cast<char>(0xE0 | (Code >> 12));
-        Out[1] = static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
-        Out[2] = static_cast<char>(0x80 | (Code & 0x3F));
-        FTextSize += 3;
-    } else {
-        Out[0] = static_cast<char>(0xF0 | (Code >> 18));
-        Out[1] = static_cast<char>(0x80 | ((Code >> 12) & 0x3F));
-        Out[2] = static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
-        Out[3] = static_cast<char>(0x80 | (Code & 0x3F));
-        FTextSize += 4;
+void TProfileLines::Carry(std::string_view Chunk, std::size_t LineStart, std::size_t Nul) {
+    if (!FDiscarding) {
+        Collect(Chunk.data() + LineStart, std::min(Nul, Chunk.size()) - LineStart);
+        FDiscarding = FDiscarding || Nul != None;
     }
-}
-
-void TProfileLines::Put(char32_t Unit) {
-    if (FHigh != 0) {
-        const char32_t High = FHigh;
-        FHigh = 0;
-        if (Unit >= 0xDC00 && Unit <= 0xDFFF) {
-            PutCode(0x10000 + ((High - 0xD800) << 10) + (Unit - 0xDC00));
-            return;
-        }
-        PutCode(0xFFFD);
-    }
-    if (Unit >= 0xD800 && Unit <= 0xDBFF) {
-        FHigh = Unit; // its low half may come in the next block
-        return;
-    }
-    PutCode(Unit >= 0xDC00 && Unit <= 0xDFFF ? 0xFFFD : Unit);
-}
-
-std::string_view TProfileLines::DecodeUtf16(std::string_view Raw) {
-    FTextSize = 0;
-    const bool Big = FEncoding == TEncoding::Utf16Be;
-    const auto Unit = [Big](unsigned char First, unsigned char Second) {
-        return static_cast<char32_t>(Big ? (First << 8) | Second : (Second << 8) | First);
-    };
-    std::size_t I = 0;
-    if (FHasOdd && !Raw.empty()) {
-        FHasOdd = false;
-        Put(Unit(FOdd, static_cast<unsigned char>(Raw[0])));
-        I = 1;
-    }
-    for (; I + 1 < Raw.size(); I += 2) {
-        Put(Unit(static_cast<unsigned char>(Raw[I]), static_cast<unsigned char>(Raw[I + 1])));
-    }
-    if (I < Raw.size()) {
-        FOdd = static_cast<unsigned char>(Raw[I]); // a unit split between blocks
-        FHasOdd = true;
-    }
-    return {FText.get(), FTextSize};
+    FInLine = true;
 }
 
 void TProfileLines::Collect(const char* Text, std::size_t Size) {
@@ -271,86 +243,6 @@ void TProfileLines::Collect(const char* Text, std::size_t Size) {
     FCarry.append(Text, Size);
 }
 
-template <class TVisit> void TProfileLines::ForEach(TVisit&& Visit) {
-    constexpr std::size_t None = static_cast<std::size_t>(-1);
-    for (std::string_view Chunk = NextChunk(); !Chunk.empty(); Chunk = NextChunk()) {
-        const char* const Data = Chunk.data();
-        const std::size_t Size = Chunk.size();
-        std::size_t LineStart = 0;
-        if (FPendingCr) {
-            FPendingCr = false;
-            LineStart = Data[0] == '\n' ? 1 : 0;
-        }
-        std::size_t Nul = None; // the first NUL of the current line, in this chunk
-        for (std::size_t Base = 0; Base < Size; Base += 64) {
-            TLineBytes Found = FindLineBytes(Data + Base, std::min<std::size_t>(64, Size - Base));
-            while (Found.Ends != 0) {
-                const int Bit = std::countr_zero(Found.Ends);
-                Found.Ends &= Found.Ends - 1;
-                const std::size_t End = Base + static_cast<std::size_t>(Bit);
-                if (End < LineStart) {
-                    continue; // the LF of a CR LF
-                }
-                // Each NUL is seen once: the first of a line ends its text.
-                const std::uint64_t Through = (std::uint64_t{2} << Bit) - 1;
-                if (Found.Nuls != 0) {
-                    const std::uint64_t Before = Found.Nuls & (Through >> 1);
-                    if (Before != 0 && Nul == None) {
-                        Nul = Base + static_cast<std::size_t>(std::countr_zero(Before));
-                    }
-                    Found.Nuls &= ~Through;
-                }
-                std::size_t Next = End + 1;
-                if (Data[End] == '\r') {
-                    if (Next < Size) {
-                        Next += Data[Next] == '\n' ? 1 : 0;
-                    } else {
-                        FPendingCr = true;
-                    }
-                }
-                std::string_view Text(Data + LineStart, std::min(Nul, End) - LineStart);
-                if (FInLine) {
-                    if (!FDiscarding) {
-                        Collect(Text.data(), Text.size());
-                    }
-                    Text = FCarry;
-                }
-                ++FLine;
-                LineStart = Next;
-                Nul = None;
-                Text = Trim(Text);
-                const bool Pass = !HeadersOnly || (!Text.empty() && Text.front() == '[');
-                const bool More = !Pass || Visit(Text);
-                if (FInLine) {
-                    EndLine();
-                }
-                if (!More) {
-                    return;
-                }
-            }
-            if (Found.Nuls != 0 && Nul == None) {
-                Nul = Base + static_cast<std::size_t>(std::countr_zero(Found.Nuls));
-            }
-        }
-        if (LineStart < Size) {
-            // The line goes on in the next block.
-            if (!FDiscarding) {
-                Collect(Data + LineStart, std::min(Nul, Size) - LineStart);
-                FDiscarding = FDiscarding || Nul != None;
-            }
-            FInLine = true;
-        }
-    }
-    if (FInLine) {
-        ++FLine;
-        const std::string_view Text = Trim(FCarry);
-        if (!HeadersOnly || (!Text.empty() && Text.front() == '[')) {
-            Visit(Text);
-        }
-        EndLine();
-    }
-}
-
 // The name of a section header line, or nothing when the line is no header.
 std::optional<std::string_view> HeaderName(std::string_view Line) {
     if (Line.empty() || Line.front() != '[') {
@@ -361,29 +253,6 @@ std::optional<std::string_view> HeaderName(std::string_view Line) {
         return std::nullopt;
     }
     return Trim(Line.substr(1, Close - 1));
-}
-
-// The first "=" of Line: names are short, so eight bytes at a time, and no call, find it
-// soonest.
-inline std::size_t FindEquals(std::string_view Line) {
-    constexpr std::uint64_t Equals = 0x0101010101010101ULL * '=';
-    std::size_t I = 0;
-    for (; I + 8 <= Line.size(); I += 8) {
-        std::uint64_t Word;
-        std::memcpy(&Word, Line.data() + I, sizeof Word);
-        if constexpr (std::endian::native == std::endian::big) {
-            Word = __builtin_bswap64(Word);
-        }
-        if (const std::uint64_t Found = ZeroBytes(Word ^ Equals); Found != 0) {
-            return I + static_cast<std::size_t>(std::countr_zero(Found)) / 8;
-        }
-    }
-    for (; I < Line.size(); ++I) {
-        if (Line[I] == '=') {
-            return I;
-        }
-    }
-    return std::string_view::npos;
 }
 
 // Line, trimmed and not a header, as the reader sees it.
@@ -414,59 +283,98 @@ std::size_t TMemorySource::Read(char* Buffer, std::size_t Size) {
     return Count;
 }
 
-void ReadProfile(TByteSource& Source, const TProfileRead& Read) {
-    enum class TState { Before, In, After };
-    TState State = Read.SectionName ? TState::Before : TState::After;
-    TProfileLines Lines(Source, Read.BlockSize);
-    Lines.HeadersOnly = !Read.VisitAll;
-    if (Read.Section != nullptr) {
-        *Read.Section = TProfileSection();
-    }
-    TProfileLine Scanned;
-    const auto Visit = [&] {
-        Scanned.Number = Lines.LineNumber();
-        Read.Visit(Read.Context, Scanned);
-    };
-    Lines.ForEach([&](std::string_view Line) {
-        if (const auto Name = HeaderName(Line)) {
-            if (State == TState::In) {
-                State = TState::After;
-                Lines.HeadersOnly = !Read.VisitAll;
-                if (Read.Visit == nullptr) {
-                    return false; // nothing later counts
-                }
-            } else if (State == TState::Before && platform::SameText(*Name, *Read.SectionName)) {
-                // Only the first section of a name counts.
-                State = TState::In;
-                Lines.HeadersOnly = false;
-                if (Read.Section != nullptr) {
-                    TProfileSectionFill::Begin(*Read.Section);
-                }
-            }
-            if (Read.Visit != nullptr) {
-                Scanned.Kind = TProfileLine::TKind::Header;
-                Scanned.Name = *Name;
-                Scanned.Value = {};
-                Visit();
-            }
-            return true;
+namespace {
+
+// One read as TProfileRead asks it: where it stands against the section to keep, and what it
+// hands on.
+class TProfileReading {
+public:
+    TProfileReading(TByteSource& Source, const TProfileRead& Read)
+        : FRead(Read), FLines(Source, Read.BlockSize),
+          FState(Read.SectionName ? TState::Before : TState::After) {
+        FLines.HeadersOnly = !Read.VisitAll;
+        if (Read.Section != nullptr) {
+            *Read.Section = TProfileSection();
         }
-        if (State == TState::In || Read.VisitAll) {
-            Classify(Line, Scanned);
-            if (State == TState::In && Read.Section != nullptr &&
-                Scanned.Kind == TProfileLine::TKind::Entry) {
-                TProfileSectionFill::Add(*Read.Section, Lines.LineNumber(), Scanned.Name,
-                                         Scanned.Value);
-            }
-            if (Read.Visit != nullptr) {
-                Visit();
-            }
+    }
+
+    void Run() {
+        FLines.ForEach([this](std::string_view Line) { return Take(Line); });
+        if (FKept != nullptr) {
+            FKept->End();
+        }
+    }
+
+private:
+    enum class TState { Before, In, After };
+
+    // Whether the lines after Line still count.
+    bool Take(std::string_view Line) {
+        if (const auto Name = HeaderName(Line)) {
+            return TakeHeader(*Name);
+        }
+        if (FState == TState::In || FRead.VisitAll) {
+            TakeLine(Line);
         }
         return true;
-    });
-    if (Read.Section != nullptr && Read.Section->Found()) {
-        TProfileSectionFill::End(*Read.Section);
     }
+
+    bool TakeHeader(std::string_view Name) {
+        if (FState == TState::In) {
+            FState = TState::After;
+            FLines.HeadersOnly = !FRead.VisitAll;
+            if (!FRead.Visit) {
+                return false; // nothing later counts
+            }
+        } else if (FState == TState::Before && platform::SameText(Name, *FRead.SectionName)) {
+            // Only the first section of a name counts.
+            FState = TState::In;
+            FLines.HeadersOnly = false;
+            Keep();
+        }
+        FScanned.Kind = TProfileLine::TKind::Header;
+        FScanned.Name = Name;
+        FScanned.Value = {};
+        Visit();
+        return true;
+    }
+
+    void TakeLine(std::string_view Line) {
+        Classify(Line, FScanned);
+        if (FKept != nullptr && FState == TState::In &&
+            FScanned.Kind == TProfileLine::TKind::Entry) {
+            FKept->Add(FLines.LineNumber(), FScanned.Name, FScanned.Value);
+        }
+        Visit();
+    }
+
+    // The section found is kept, found and empty so far.
+    void Keep() {
+        if (FRead.Section != nullptr) {
+            auto& Impl = TProfileSectionAccess::ImplOf(*FRead.Section);
+            Impl = std::make_unique<TProfileSectionAccess::TImpl>();
+            FKept = Impl.get();
+        }
+    }
+
+    void Visit() {
+        if (FRead.Visit) {
+            FScanned.Number = FLines.LineNumber();
+            FRead.Visit(FScanned);
+        }
+    }
+
+    const TProfileRead& FRead;
+    TProfileLines FLines;
+    TState FState;
+    TProfileLine FScanned;
+    TProfileSectionAccess::TImpl* FKept = nullptr;
+};
+
+} // namespace
+
+void ReadProfile(TByteSource& Source, const TProfileRead& Read) {
+    TProfileReading(Source, Read).Run();
 }
 
 } // namespace keymap

@@ -7,7 +7,6 @@
 #include "keymap/ProfileSection.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -42,30 +41,9 @@ struct TProfileRead {
     TProfileSection* Section = nullptr;
     // Sees the lines; with VisitAll every line, otherwise the header lines and the kept
     // section's lines.
-    TProfileLineVisitor Visit = nullptr;
-    void* Context = nullptr;
+    TProfileLineVisitor Visit;
     bool VisitAll = false;
     std::size_t BlockSize = ProfileBlockSize;
-};
-
-// How the reader fills a section it keeps, and how the key map reads it back.
-struct TProfileSectionFill {
-    // Empties Section and marks it found.
-    static void Begin(TProfileSection& Section);
-    static void Add(TProfileSection& Section, std::size_t Line, std::string_view Name,
-                    std::string_view Value);
-    // Indexes the names added: no look-up answers before.
-    static void End(TProfileSection& Section);
-
-    using THashedNameVisitor = void (*)(void* Context, std::string_view Name,
-                                        std::string_view Value, std::uint32_t NameHash,
-                                        std::uint32_t AheadHash);
-    // TProfileSection::ForEachListedName, which also hands over each name's
-    // platform::CaseHash, cut to 32 bits as the string lists' index takes it: a name is folded
-    // once for the section and its key map. AheadHash is that of a name a few entries later,
-    // for the visitor to fetch its slot early.
-    static void ForEachListedName(const TProfileSection& Section, std::size_t BufferSize,
-                                  THashedNameVisitor Visit, void* Context);
 };
 
 // Reads Source by the reader's rules (LF, CR LF and CR end lines; lines are trimmed; a NUL

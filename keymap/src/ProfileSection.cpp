@@ -1,12 +1,13 @@
 #include "keymap/ProfileSection.h"
 
-#include "Platform.h"
 #include "ProfileReader.h"
+#include "ProfileSectionImpl.h"
 #include "RegularFile.h"
 #include "ShortCopy.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -27,152 +28,95 @@ std::uint32_t CopyValue(std::string_view Value, std::span<char> Buffer) {
 
 } // namespace
 
-struct TProfileSection::TImpl {
-    // The names and values, in blocks that never move, so that the entries' views stay valid
-    // while the section grows.
-    std::vector<std::unique_ptr<char[]>> Blocks;
-    char* Free = nullptr;
-    std::size_t FreeSize = 0;
-    std::vector<TEntry> Entries;
-    struct TNameOf {
-        std::uint32_t First = 0; // the first entry of the same name
-        std::uint32_t Hash = 0;  // the name's CaseHash, as the string lists take it
-    };
-    std::vector<TNameOf> NameOf; // per entry
-    // Open addressing over the first entry of each name, at most half full.
-    // Trivial, so that a new table is cleared at once rather than slot by slot.
-    struct TSlot {
-        std::uint32_t Hash;
-        std::uint32_t Entry; // index + 1; 0 for a free slot
-    };
-    std::vector<TSlot> Slots;
-
-    // Copies Name and Value into the blocks, one after the other, with one bump of the free
-    // space.
-    void Keep(std::string_view& Name, std::string_view& Value) {
-        const std::size_t Size = Name.size() + Value.size();
-        if (Size > FreeSize) {
-            const std::size_t BlockSize = std::max<std::size_t>(Size, 16 * 1024);
-            Blocks.push_back(std::make_unique_for_overwrite<char[]>(BlockSize));
-            Free = Blocks.back().get();
-            FreeSize = BlockSize;
-        }
-        char* const Kept = Free;
-        CopyShort(Name, Kept);
-        CopyShort(Value, Kept + Name.size());
-        Name = {Kept, Name.size()};
-        Value = {Kept + Name.size(), Value.size()};
-        Free += Size;
-        FreeSize -= Size;
+inline void TProfileSection::TImpl::Keep(std::string_view& Name, std::string_view& Value) {
+    const std::size_t Size = Name.size() + Value.size();
+    if (Size > FreeSize) {
+        const std::size_t BlockSize = std::max<std::size_t>(Size, 16 * 1024);
+        Blocks.push_back(std::make_unique_for_overwrite<char[]>(BlockSize));
+        Free = Blocks.back().get();
+        FreeSize = BlockSize;
     }
+    char* const Kept = Free;
+    CopyShort(Name, Kept);
+    CopyShort(Value, Kept + Name.size());
+    Name = {Kept, Name.size()};
+    Value = {Kept + Name.size(), Value.size()};
+    Free += Size;
+    FreeSize -= Size;
+}
 
-    static constexpr std::size_t NoEntry = static_cast<std::size_t>(-1);
+std::size_t TProfileSection::TImpl::Find(std::string_view Name, TNameIndex::THash Hash) const {
+    return Names.Find(Name, Hash, NameOfEntry());
+}
 
-    // The first entry named Name (case aside) with the given hash, or NoEntry.
-    [[nodiscard]] std::size_t Find(std::string_view Name, std::uint32_t Hash) const {
-        if (Slots.empty()) {
-            return NoEntry;
-        }
-        const std::size_t Mask = Slots.size() - 1;
-        for (std::size_t Slot = Hash & Mask; Slots[Slot].Entry != 0; Slot = (Slot + 1) & Mask) {
-            const std::size_t Index = Slots[Slot].Entry - 1;
-            if (Slots[Slot].Hash == Hash && platform::SameText(Entries[Index].Name, Name)) {
-                return Index;
-            }
-        }
-        return NoEntry;
+void TProfileSection::TImpl::Add(std::size_t Line, std::string_view Name, std::string_view Value) {
+    const std::size_t Index = Entries.size();
+    if (Index >= UINT32_MAX) {
+        throw std::length_error("too many entries in one section");
     }
+    // Each name is folded once, here, from the line as read: the copy just made would be read
+    // back before its stores complete.
+    const TNameIndex::THash Hash = Names.HashOf(Name);
+    Keep(Name, Value);
+    Entries.push_back({Line, Name, Value});
+    NameOf.push_back({static_cast<std::uint32_t>(Index), Hash});
+}
 
-    void Add(std::size_t Line, std::string_view Name, std::string_view Value) {
-        const std::size_t Index = Entries.size();
-        if (Index >= UINT32_MAX) {
-            throw std::length_error("too many entries in one section");
+// The index is made once for all the names, and each probe's slot is fetched a few entries
+// ahead, so that no probe waits for memory.
+void TProfileSection::TImpl::End() {
+    Names.Reserve(Entries.size());
+    constexpr std::size_t Ahead = 8;
+    for (std::size_t I = 0; I < Entries.size(); ++I) {
+        if (I + Ahead < Entries.size()) {
+            Names.Prefetch(NameOf[I + Ahead].Hash);
         }
-        // Each name is folded once, here, from the line as read: the copy just made would be
-        // read back before its stores complete. Until the section ends, each entry counts as
-        // the first of its name.
-        const auto Hash = static_cast<std::uint32_t>(platform::CaseHash(Name));
-        Keep(Name, Value);
-        Entries.push_back({Line, Name, Value});
-        NameOf.push_back({static_cast<std::uint32_t>(Index), Hash});
-    }
-
-    // Indexes the names once the section is complete: the table is made once for them all,
-    // and each probe's slot is fetched a few entries ahead, so that no probe waits for memory.
-    void End() {
-        std::size_t Size = 16;
-        while (Entries.size() * 4 > Size * 3) {
-            Size *= 2;
-        }
-        Slots.assign(Size, TSlot{0, 0});
-        const std::size_t Mask = Size - 1;
-        constexpr std::size_t Ahead = 8;
-        for (std::size_t I = 0; I < Entries.size(); ++I) {
-            if (I + Ahead < Entries.size()) {
-                __builtin_prefetch(&Slots[NameOf[I + Ahead].Hash & Mask]);
-            }
-            // The probe that finds no earlier entry of the name ends on the free slot the
-            // entry takes.
-            const std::uint32_t Hash = NameOf[I].Hash;
-            std::size_t At = Hash & Mask;
-            bool Earlier = false;
-            for (; Slots[At].Entry != 0; At = (At + 1) & Mask) {
-                const std::size_t First = Slots[At].Entry - 1;
-                if (Slots[At].Hash == Hash &&
-                    platform::SameText(Entries[First].Name, Entries[I].Name)) {
-                    NameOf[I].First = static_cast<std::uint32_t>(First);
-                    Earlier = true;
-                    break;
-                }
-            }
-            if (!Earlier) {
-                Slots[At] = {Hash, static_cast<std::uint32_t>(I + 1)};
-            }
+        // The probe that finds no earlier entry of the name ends on the free slot the entry
+        // takes.
+        const TNameIndex::THash Hash = NameOf[I].Hash;
+        TNameIndex::TSlot& Slot = Names.Probe(Entries[I].Name, Hash, NameOfEntry());
+        if (Slot.Item != 0) {
+            NameOf[I].First = Slot.Item - 1;
+        } else {
+            Names.Take(Slot, Hash, I);
         }
     }
+}
 
-    [[nodiscard]] std::size_t Find(std::string_view Name) const {
-        return Find(Name, static_cast<std::uint32_t>(platform::CaseHash(Name)));
-    }
-
-    // Calls Take(Entry, Count) for each name a list through a buffer of BufferSize holds, Count
-    // less than the name's size for one cut short; answers the list's length, and whether it
-    // was cut.
-    template <class TTake>
-    std::uint32_t ListNames(std::size_t BufferSize, bool& Cut, TTake&& Take) const {
-        Cut = false;
-        // Names and their NULs go up to BufferSize - 2, which leaves room for the final NUL.
-        const std::size_t Limit = BufferSize - 2;
-        std::size_t Total = 0;
-        for (std::size_t I = 0; I < Entries.size(); ++I) {
-            const std::string_view Name = Entries[I].Name;
-            // An empty name would read as the end of the list and hide every later entry.
-            if (Name.empty()) {
-                continue;
-            }
-            const std::size_t Count = std::min(Name.size(), Limit - Total);
-            if (Count != 0) {
-                Take(I, Count);
-            }
-            Total += Count;
-            if (Total == Limit) {
-                Cut = true;
-                return static_cast<std::uint32_t>(Limit);
-            }
-            ++Total;
+template <class TTake>
+std::uint32_t TProfileSection::TImpl::ListNames(std::size_t BufferSize, bool& Cut,
+                                                TTake&& Take) const {
+    Cut = false;
+    // Names and their NULs go up to BufferSize - 2, which leaves room for the final NUL.
+    const std::size_t Limit = BufferSize - 2;
+    std::size_t Total = 0;
+    for (std::size_t I = 0; I < Entries.size(); ++I) {
+        const std::string_view Name = Entries[I].Name;
+        // An empty name would read as the end of the list and hide every later entry.
+        if (Name.empty()) {
+            continue;
         }
-        return static_cast<std::uint32_t>(Total);
-    }
-
-    // What a look-up of Name answers, quotes removed; none for a name the section lacks.
-    [[nodiscard]] std::optional<std::string_view> ValueOf(std::string_view Name) const {
-        const std::size_t Found = Find(Name);
-        if (Found == NoEntry) {
-            return std::nullopt;
+        const std::size_t Count = std::min(Name.size(), Limit - Total);
+        if (Count != 0) {
+            Take(I, Count);
         }
-        return UnquoteProfileValue(Entries[Found].Value);
+        Total += Count;
+        if (Total == Limit) {
+            Cut = true;
+            return static_cast<std::uint32_t>(Limit);
+        }
+        ++Total;
     }
-};
+    return static_cast<std::uint32_t>(Total);
+}
+
+std::optional<std::string_view> TProfileSection::TImpl::ValueOf(std::string_view Name) const {
+    const std::size_t Found = Find(Name, Names.HashOf(Name));
+    if (Found == TNameIndex::NoItem) {
+        return std::nullopt;
+    }
+    return UnquoteProfileValue(Entries[Found].Value);
+}
 
 TProfileSection::TProfileSection() = default;
 TProfileSection::~TProfileSection() = default;
@@ -225,73 +169,49 @@ std::uint32_t TProfileSection::ReadProfileString(std::optional<std::string_view>
     return Length;
 }
 
-void TProfileSection::ForEachListedName(std::size_t BufferSize, TListedNameVisitor Visit,
-                                        void* Context) const {
-    struct TPlain {
-        TListedNameVisitor Visit;
-        void* Context;
-    } Plain{Visit, Context};
-    TProfileSectionFill::ForEachListedName(
-        *this, BufferSize,
-        [](void* Context, std::string_view Name, std::string_view Value, std::uint32_t,
-           std::uint32_t) {
-            const auto& Plain = *static_cast<const TPlain*>(Context);
-            Plain.Visit(Plain.Context, Name, Value);
-        },
-        &Plain);
+void TProfileSection::ForEachListedName(std::size_t BufferSize, TListedNameVisitor Visit) const {
+    if (FImpl) {
+        FImpl->ForEachListedName(BufferSize, [Visit](std::string_view Name, std::string_view Value,
+                                                     TNameIndex::THash,
+                                                     TNameIndex::THash) { Visit(Name, Value); });
+    }
 }
 
-void TProfileSectionFill::ForEachListedName(const TProfileSection& Section, std::size_t BufferSize,
-                                            THashedNameVisitor Visit, void* Context) {
-    const TProfileSection::TImpl* const Impl = Section.FImpl.get();
-    if (Impl == nullptr || BufferSize < 2) {
+void TProfileSection::TImpl::ForEachListedName(std::size_t BufferSize,
+                                               THashedNameVisitor Visit) const {
+    if (BufferSize < 2) {
         return;
     }
     bool Cut = false;
-    Impl->ListNames(BufferSize, Cut, [&](std::size_t I, std::size_t Count) {
-        const std::string_view Name = Impl->Entries[I].Name;
-        const auto [First, Hash] = Impl->NameOf[I];
+    ListNames(BufferSize, Cut, [&](std::size_t I, std::size_t Count) {
+        const std::string_view Name = Entries[I].Name;
+        const auto [First, Hash] = NameOf[I];
         constexpr std::size_t Ahead = 8;
-        const std::uint32_t AheadHash =
-            I + Ahead < Impl->NameOf.size() ? Impl->NameOf[I + Ahead].Hash : Hash;
+        const TNameIndex::THash AheadHash =
+            I + Ahead < NameOf.size() ? NameOf[I + Ahead].Hash : Hash;
         if (Count == Name.size()) {
-            Visit(Context, Name, UnquoteProfileValue(Impl->Entries[First].Value), Hash, AheadHash);
-        } else {
-            // A name cut short is a name of its own, which another entry may have.
-            const std::string_view Cut = Name.substr(0, Count);
-            const auto CutHash = static_cast<std::uint32_t>(platform::CaseHash(Cut));
-            const std::size_t Found = Impl->Find(Cut, CutHash);
-            Visit(Context, Cut,
-                  Found != TProfileSection::TImpl::NoEntry
-                      ? UnquoteProfileValue(Impl->Entries[Found].Value)
-                      : std::string_view(),
-                  CutHash, AheadHash);
+            Visit(Name, UnquoteProfileValue(Entries[First].Value), Hash, AheadHash);
+            return;
         }
+        // A name cut short is a name of its own, which another entry may have.
+        const std::string_view Short = Name.substr(0, Count);
+        const TNameIndex::THash ShortHash = Names.HashOf(Short);
+        const std::size_t Found = Find(Short, ShortHash);
+        Visit(Short,
+              Found != TNameIndex::NoItem ? UnquoteProfileValue(Entries[Found].Value)
+                                          : std::string_view(),
+              ShortHash, AheadHash);
     });
 }
 
-void TProfileSectionFill::Begin(TProfileSection& Section) {
-    Section.FImpl = std::make_unique<TProfileSection::TImpl>();
-}
-
-void TProfileSectionFill::Add(TProfileSection& Section, std::size_t Line, std::string_view Name,
-                              std::string_view Value) {
-    Section.FImpl->Add(Line, Name, Value);
-}
-
-void TProfileSectionFill::End(TProfileSection& Section) {
-    Section.FImpl->End();
-}
-
 TProfileFileResult ReadProfileSection(const std::string& FileName, std::string_view SectionName,
-                                      TProfileSection& Section, TProfileLineVisitor Visit,
-                                      void* Context) {
+                                      TProfileSection& Section, TProfileLineVisitor Visit) {
     TRegularFile File(FileName);
     if (File.Result().Status != TProfileFileStatus::Read) {
         Section = TProfileSection();
         return File.Result();
     }
-    ReadProfile(File, {SectionName, &Section, Visit, Context, false});
+    ReadProfile(File, {SectionName, &Section, Visit, false});
     if (File.Result().Status != TProfileFileStatus::Read) {
         Section = TProfileSection();
     }

@@ -7,7 +7,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <type_traits>
 
 namespace keymap {
 
@@ -19,15 +18,8 @@ public:
     explicit TProfileText(std::string Bytes, std::size_t BlockSize = ProfileBlockSize)
         : FBytes(std::move(Bytes)), FBlockSize(BlockSize) {}
 
-    // Calls Visit(const TProfileLine&) for every line of the text, in order.
-    template <class TVisit> void ScanLines(TVisit&& Visit) const {
-        TMemorySource Source(FBytes, FBlockSize);
-        ReadProfile(Source, {std::nullopt, nullptr,
-                             [](void* Context, const TProfileLine& Line) {
-                                 (*static_cast<std::remove_reference_t<TVisit>*>(Context))(Line);
-                             },
-                             &Visit, true, FBlockSize});
-    }
+    // Calls Visit for every line of the text, in order.
+    void ScanLines(TProfileLineVisitor Visit) const;
 
     // The profile reader's contract; see TIniFile::ReadProfileString.
     std::uint32_t ReadProfileString(std::string_view Section, std::optional<std::string_view> Key,

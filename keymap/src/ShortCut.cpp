@@ -3,6 +3,7 @@
 #include "Platform.h"
 
 #include <array>
+#include <optional>
 
 namespace keymap {
 namespace {
@@ -35,27 +36,37 @@ constexpr std::array<TFixedKeyText, 15> FixedKeyTexts{{
     {0x2E, "Del"},
 }};
 
-std::string KeyNameOf(std::uint8_t Code) {
+// The text that the fixed rules give the key with this code, written into Buffer where it is
+// made; none where only the keyboard layout names the key.
+std::optional<std::string_view> RuleKeyName(std::uint8_t Code, std::array<char, 3>& Buffer) {
     for (const auto& Fixed : FixedKeyTexts) {
         if (Fixed.Code == Code) {
-            return std::string(Fixed.Text);
+            return Fixed.Text;
         }
     }
-    if (Code >= 0x30 && Code <= 0x39) {
-        return std::string(1, static_cast<char>(Code));
-    }
-    if (Code >= 0x41 && Code <= 0x5A) {
-        return std::string(1, static_cast<char>(Code));
+    if ((Code >= 0x30 && Code <= 0x39) || (Code >= 0x41 && Code <= 0x5A)) {
+        Buffer[0] = static_cast<char>(Code);
+        return std::string_view(Buffer.data(), 1);
     }
     // The numeric pad digits deliberately share the main row's texts, so text never reads
     // back as a pad code.
     if (Code >= 0x60 && Code <= 0x69) {
-        return std::string(1, static_cast<char>('0' + (Code - 0x60)));
+        Buffer[0] = static_cast<char>('0' + (Code - 0x60));
+        return std::string_view(Buffer.data(), 1);
     }
     if (Code >= 0x70 && Code <= 0x87) {
-        std::string Text(1, 'F');
-        Text += std::to_string(Code - 0x6F);
-        return Text;
+        const unsigned Number = Code - 0x6Fu;
+        Buffer = {'F', static_cast<char>(Number < 10 ? '0' + Number : '0' + Number / 10),
+                  static_cast<char>('0' + Number % 10)};
+        return std::string_view(Buffer.data(), Number < 10 ? 2 : 3);
+    }
+    return std::nullopt;
+}
+
+std::string KeyNameOf(std::uint8_t Code) {
+    std::array<char, 3> Buffer;
+    if (const auto Name = RuleKeyName(Code, Buffer)) {
+        return std::string(*Name);
     }
     return platform::SystemKeyName(Code);
 }
@@ -72,26 +83,9 @@ bool TakePrefix(std::string_view& Text, std::string_view Prefix) {
 // Whether the key with this code is named Text, ignoring case: KeyNameOf's answer, compared
 // without building it, since a look-up tries every code.
 bool KeyNameIs(std::uint8_t Code, std::string_view Text) {
-    for (const auto& Fixed : FixedKeyTexts) {
-        if (Fixed.Code == Code) {
-            return platform::SameText(Fixed.Text, Text);
-        }
-    }
-    const auto OneCharacter = [&](char C) {
-        return platform::SameText(std::string_view(&C, 1), Text);
-    };
-    if ((Code >= 0x30 && Code <= 0x39) || (Code >= 0x41 && Code <= 0x5A)) {
-        return OneCharacter(static_cast<char>(Code));
-    }
-    if (Code >= 0x60 && Code <= 0x69) {
-        return OneCharacter(static_cast<char>('0' + (Code - 0x60)));
-    }
-    if (Code >= 0x70 && Code <= 0x87) {
-        const unsigned Number = Code - 0x6Fu;
-        const char Name[3] = {'F',
-                              static_cast<char>(Number < 10 ? '0' + Number : '0' + Number / 10),
-                              static_cast<char>('0' + Number % 10)};
-        return platform::SameText(std::string_view(Name, Number < 10 ? 2 : 3), Text);
+    std::array<char, 3> Buffer;
+    if (const auto Name = RuleKeyName(Code, Buffer)) {
+        return platform::SameText(*Name, Text);
     }
     return platform::SystemKeyNameIs(Code, Text);
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace keymap {
 namespace {
@@ -63,6 +65,51 @@ TEST(StringList, FindsEveryNameOfALongList) {
     EXPECT_EQ(List.IndexOfName("Name3"), std::nullopt);
     for (int I = 4; I < 1000; ++I) {
         ASSERT_EQ(List.IndexOfName("nAME" + std::to_string(I)), static_cast<std::size_t>(I - 1));
+    }
+}
+
+// SetValue with a name and a value that are views of the list's own strings, which a new or
+// rewritten line must not overwrite or move before it has copied them.
+TEST(StringList, SetValueTakesTextFromTheListItself) {
+    struct TPart {
+        std::size_t Line, Offset, Size;
+    };
+    struct TCase {
+        const char* What;
+        std::vector<std::string> Lines;
+        TPart Name, Value;
+        std::vector<std::string> Expected;
+    };
+    const TCase Cases[] = {
+        {"a value from the line it replaces",
+         {"Key=a value longer than a short string"},
+         {0, 0, 3},
+         {0, 0, 38},
+         {"Key=Key=a value longer than a short string"}},
+        {"a new line made of two others, as the list grows",
+         {"Left", "Right"},
+         {0, 0, 4},
+         {1, 0, 5},
+         {"Left", "Right", "Left=Right"}},
+        {"a long new line, as the list grows",
+         {"A name longer than any short string", "a value longer than any short string"},
+         {0, 0, 36},
+         {1, 0, 36},
+         {"A name longer than any short string", "a value longer than any short string",
+          "A name longer than any short string=a value longer than any short string"}},
+        {"a name with \"=\", appended", {"a=1"}, {0, 0, 3}, {0, 2, 1}, {"a=1", "a=1=1"}},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TStringList List;
+        for (const std::string& Line : Case.Lines) {
+            List.Add(Line);
+        }
+        const auto View = [&](TPart Part) {
+            return std::string_view(List[Part.Line]).substr(Part.Offset, Part.Size);
+        };
+        List.SetValue(View(Case.Name), View(Case.Value));
+        EXPECT_EQ(std::vector<std::string>(List.begin(), List.end()), Case.Expected);
     }
 }
 

@@ -4,12 +4,47 @@
 // such as a checker, and must agree with what the key map reads.
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <type_traits>
+#include <utility>
 
 namespace keymap {
+
+// The library's callback parameter: a reference to something callable with the signature
+// TResult(TArgs...), neither owned nor copied, so for parameters only, never kept past the call
+// that receives it. An empty one (the default) refers to nothing; test it before calling.
+template <class TSignature> class TFunctionRef;
+
+template <class TResult, class... TArgs> class TFunctionRef<TResult(TArgs...)> {
+public:
+    constexpr TFunctionRef() noexcept = default;
+    constexpr TFunctionRef(std::nullptr_t) noexcept {}
+
+    template <class TCallable>
+    requires(!std::is_same_v<std::remove_cvref_t<TCallable>, TFunctionRef> &&
+             std::is_invocable_r_v<TResult, TCallable&, TArgs...>)
+        TFunctionRef(TCallable&& Callable)
+    noexcept
+        : FCallable(const_cast<void*>(static_cast<const void*>(std::addressof(Callable)))),
+          FCall([](void* Target, TArgs... Args) -> TResult {
+              return std::invoke(*static_cast<std::remove_reference_t<TCallable>*>(Target),
+                                 std::forward<TArgs>(Args)...);
+          }) {}
+
+    TResult operator()(TArgs... Args) const {
+        return FCall(FCallable, std::forward<TArgs>(Args)...);
+    }
+
+    explicit operator bool() const noexcept { return FCall != nullptr; }
+
+private:
+    void* FCallable = nullptr;
+    TResult (*FCall)(void*, TArgs...) = nullptr;
+};
 
 // One line of an INI file as the reader sees it.
 struct TProfileLine {
@@ -40,22 +75,11 @@ struct TProfileFileResult {
 // A value as a look-up answers it: a pair of matching quotes around it removed.
 [[nodiscard]] std::string_view UnquoteProfileValue(std::string_view Value);
 
-using TProfileLineVisitor = void (*)(void* Context, const TProfileLine& Line);
+using TProfileLineVisitor = TFunctionRef<void(const TProfileLine& Line)>;
 
 // Reads FileName once, by the reader's rules (LF, CR LF and CR end lines; a NUL ends a line's
 // text; a byte-order mark names the encoding), and calls Visit for every line in order. The
 // views of a line are valid during its call only.
-TProfileFileResult ScanProfileFile(const std::string& FileName, TProfileLineVisitor Visit,
-                                   void* Context);
-
-template <class TVisit>
-TProfileFileResult ScanProfileFile(const std::string& FileName, TVisit&& Visit) {
-    return ScanProfileFile(
-        FileName,
-        [](void* Context, const TProfileLine& Line) {
-            (*static_cast<std::remove_reference_t<TVisit>*>(Context))(Line);
-        },
-        &Visit);
-}
+TProfileFileResult ScanProfileFile(const std::string& FileName, TProfileLineVisitor Visit);
 
 } // namespace keymap

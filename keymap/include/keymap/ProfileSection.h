@@ -17,7 +17,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <type_traits>
 
 namespace keymap {
 
@@ -49,18 +48,23 @@ public:
     std::uint32_t ReadProfileString(std::optional<std::string_view> Key, std::string_view Default,
                                     std::span<char> Buffer) const;
 
-    using TListedNameVisitor = void (*)(void* Context, std::string_view Name,
-                                        std::string_view Value);
+    using TListedNameVisitor = TFunctionRef<void(std::string_view Name, std::string_view Value)>;
     // Calls Visit(Name, Value) for each name that a name list through a buffer of BufferSize
     // bytes holds, in order (the last one cut short when the list is), with the whole value
     // that a look-up of that name answers.
-    void ForEachListedName(std::size_t BufferSize, TListedNameVisitor Visit, void* Context) const;
+    void ForEachListedName(std::size_t BufferSize, TListedNameVisitor Visit) const;
 
-    // The reader's own storage, which it fills; opaque to users.
+protected:
+    // The reader's own storage, which it fills; defined in the library's own sources.
     struct TImpl;
+    [[nodiscard]] static std::unique_ptr<TImpl>& ImplOf(TProfileSection& Section) {
+        return Section.FImpl;
+    }
+    [[nodiscard]] static const TImpl* ImplOf(const TProfileSection& Section) {
+        return Section.FImpl.get();
+    }
 
 private:
-    friend struct TProfileSectionFill;
     std::unique_ptr<TImpl> FImpl;
 };
 
@@ -69,18 +73,7 @@ private:
 // every line of that section, numbered among all lines; the views of a line are valid during
 // its call only. A file that does not read leaves Section empty and not found.
 TProfileFileResult ReadProfileSection(const std::string& FileName, std::string_view SectionName,
-                                      TProfileSection& Section, TProfileLineVisitor Visit = nullptr,
-                                      void* Context = nullptr);
-
-template <class TVisit>
-TProfileFileResult ReadProfileSection(const std::string& FileName, std::string_view SectionName,
-                                      TProfileSection& Section, TVisit&& Visit) {
-    return ReadProfileSection(
-        FileName, SectionName, Section,
-        [](void* Context, const TProfileLine& Line) {
-            (*static_cast<std::remove_reference_t<TVisit>*>(Context))(Line);
-        },
-        &Visit);
-}
+                                      TProfileSection& Section,
+                                      TProfileLineVisitor Visit = nullptr);
 
 } // namespace keymap

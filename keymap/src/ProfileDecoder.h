@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ProfileReader.h"
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+namespace keymap {
+
+// The text of a byte source as UTF-8, block by block. A byte-order mark names the encoding,
+// UTF-8 without one; UTF-16 is decoded, a unit or a surrogate pair split between blocks is
+// joined, and a surrogate without its other half reads as U+FFFD. Only the lines of the text
+// are the reader's concern.
+class TProfileDecoder {
+public:
+    TProfileDecoder(TByteSource& Source, std::size_t BlockSize);
+
+    // The next piece of the text, valid until the next call; empty at the end only.
+    [[nodiscard]] std::string_view Next();
+
+private:
+    enum class TEncoding { Unknown, Utf8, Utf16Le, Utf16Be };
+
+    // The next block of bytes, its mark taken off when it is the first.
+    std::string_view ReadBlock();
+    std::string_view TakeMark(std::string_view Raw);
+    std::string_view DecodeUtf16(std::string_view Raw);
+    void Put(char32_t Unit);
+    void PutCode(char32_t Code);
+
+    TByteSource& FSource;
+    const std::size_t FBlockSize;
+    std::unique_ptr<char[]> FRaw;
+    std::unique_ptr<char[]> FText; // UTF-16 decoded
+    std::size_t FTextSize = 0;
+    TEncoding FEncoding = TEncoding::Unknown;
+    bool FEnd = false;
+    bool FHasOdd = false;
+    unsigned char FOdd = 0; // a unit's first byte, at the end of a block
+    char32_t FHigh = 0;     // a high surrogate waiting for its low one
+};
+
+} // namespace keymap
