@@ -6,8 +6,8 @@
 # key, show the other text for another key, tell the keypad from the digit row, take digits
 # by their symbol whatever code the keyboard gives them, match Shift+1, and end (the process
 # gone, status 0) on its Close key, on Alt+F4 that reaches it, and on Alt+F4 that the
-# compositor takes. Exit 77 (skipped) when sway, wtype, grim or ImageMagick is missing, or
-# sway cannot start here.
+# compositor takes; AltGr must be Ctrl and Alt held. Exit 77 (skipped) when sway, wtype, grim
+# or ImageMagick is missing, or sway cannot start here.
 set -uo pipefail
 
 program=$1
@@ -127,6 +127,32 @@ expect $scenario up "1 typed on a code of the 2 key fires MoveUp=1"
 expect_running $scenario "1 typed on a code of the 2 key (Close=2)"
 press xyz2
 expect_end $scenario "2 typed on a code of the 3 key (Close=2)"
+stop_all
+
+# AltGr through the virtual keyboard, on a German desktop: Qt gives no modifier for it here,
+# only the third level's bit. It is Ctrl and Alt held, as on Windows; alone, Alt with Ctrl.
+scenario=altgr
+start_sway $scenario "input * xkb_layout de"
+start_program $scenario '[KeyboardMap]\nMoveUp=Ctrl+Alt+Q\nClose=Ctrl+Alt+E\n'
+press x
+expect $scenario other "x shows the other text"
+press -M altgr q -m altgr
+expect $scenario up "AltGr+Q fires MoveUp=Ctrl+Alt+Q"
+press q
+expect $scenario other "Q alone does not"
+press -M ctrl -M alt q -m alt -m ctrl
+expect $scenario up "Ctrl+Alt+Q too"
+press -M altgr w -m altgr
+expect $scenario other "AltGr+W does not"
+press -M altgr e -m altgr
+expect_end $scenario "AltGr+E (Close=Ctrl+Alt+E)"
+start_program $scenario-alone '[KeyboardMap]\nMoveUp=Ctrl+Alt+Alt\nClose=Esc\n'
+press x
+expect $scenario-alone other "x shows the other text"
+press -k ISO_Level3_Shift
+expect $scenario-alone up "AltGr alone fires MoveUp=Ctrl+Alt+Alt"
+press -k Escape
+expect_end $scenario-alone "Esc"
 stop_all
 
 # Alt+F4 taken by the compositor, as desktops bind it: the program only gets the close request.
