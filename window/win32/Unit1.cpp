@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "Application.h"
+#include "FeedbackAccessible.h"
 #include "actions/FormDescription.h"
 
 namespace keymap::win32 {
@@ -109,6 +110,7 @@ TForm1::TForm1() {
         ButtonClose, GWLP_USERDATA,
         SetWindowLongPtrA(ButtonClose, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ButtonProc)));
 
+    FFeedbackAccessible = std::make_unique<TFeedbackAccessible>(FHandle);
     Guarded(FHandle, [this] { FormCreate(this); });
 }
 
@@ -146,6 +148,8 @@ void TForm1::FormKeyDown(void* /*Sender*/, WORD& Key, TShiftState Shift) {
     // handler again before this one's text is shown.
     InvalidateRect(FHandle, nullptr, TRUE);
     UpdateWindow(FHandle);
+    // The text is only painted: screen readers learn it from its accessible.
+    FFeedbackAccessible->Announce(FFeedback, FeedbackRect());
 }
 
 void TForm1::ButtonCloseClick(void* /*Sender*/) {
@@ -172,6 +176,20 @@ void TForm1::Paint(HDC Canvas) {
     ExtTextOutA(Canvas, Left, Top, 0, nullptr, FFeedback.c_str(), Length, nullptr);
     SelectObject(Canvas, Previous);
     DeleteObject(Font);
+}
+
+RECT TForm1::FeedbackRect() const {
+    const HDC Canvas = GetDC(FHandle);
+    const HFONT Font =
+        CreateFormFont(-MulDiv(FeedbackPoints, GetDeviceCaps(Canvas, LOGPIXELSY), 72));
+    const HGDIOBJ Previous = SelectObject(Canvas, Font);
+    SIZE Extent{};
+    GetTextExtentPoint32A(Canvas, FFeedback.c_str(), static_cast<int>(FFeedback.size()), &Extent);
+    SelectObject(Canvas, Previous);
+    DeleteObject(Font);
+    ReleaseDC(FHandle, Canvas);
+    // One pixel more each way for the shadow.
+    return {FeedbackLeft, FeedbackTop, FeedbackLeft + Extent.cx + 1, FeedbackTop + Extent.cy + 1};
 }
 
 LRESULT CALLBACK TForm1::WindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
@@ -229,6 +247,13 @@ LRESULT TForm1::Dispatch(UINT Message, WPARAM WParam, LPARAM LParam) {
     case WM_CLOSE:
         Close();
         return 0;
+    case WM_GETOBJECT: {
+        LRESULT Result = 0;
+        if (FFeedbackAccessible != nullptr && FFeedbackAccessible->Answer(WParam, LParam, Result)) {
+            return Result;
+        }
+        break;
+    }
     default:
         break;
     }
