@@ -180,8 +180,8 @@ void TForm1::Paint(HDC Canvas) {
 
 RECT TForm1::FeedbackRect() const {
     const HDC Canvas = GetDC(FHandle);
-    const HFONT Font =
-        CreateFormFont(-MulDiv(FeedbackPoints, GetDeviceCaps(Canvas, LOGPIXELSY), 72));
+    const auto& [Left, Top, Points] = FeedbackDescription;
+    const HFONT Font = CreateFormFont(-PixelsOfPoints(Points, GetDeviceCaps(Canvas, LOGPIXELSY)));
     const HGDIOBJ Previous = SelectObject(Canvas, Font);
     SIZE Extent{};
     GetTextExtentPoint32A(Canvas, FFeedback.c_str(), static_cast<int>(FFeedback.size()), &Extent);
@@ -189,7 +189,7 @@ RECT TForm1::FeedbackRect() const {
     DeleteObject(Font);
     ReleaseDC(FHandle, Canvas);
     // One pixel more each way for the shadow.
-    return {FeedbackLeft, FeedbackTop, FeedbackLeft + Extent.cx + 1, FeedbackTop + Extent.cy + 1};
+    return {Left, Top, Left + Extent.cx + 1, Top + Extent.cy + 1};
 }
 
 LRESULT CALLBACK TForm1::WindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
