@@ -1,5 +1,6 @@
 #include "check/KeymapCheck.h"
 
+#include "check/ActionWarnings.h"
 #include "check/Suggest.h"
 
 #include "actions/KeyboardActions.h"
@@ -323,6 +324,7 @@ TReport CheckFile(const std::string& File) {
     CheckAnswer(Report, MoveUpAction, Report.MoveUp);
     CheckAnswer(Report, CloseAction, Report.Close);
     CheckShared(Report);
+    CheckWhatHappens(Report, Read.Encoding);
     std::stable_sort(Report.Warnings.begin(), Report.Warnings.end(),
                      [](const TWarning& A, const TWarning& B) { return A.Line < B.Line; });
     return Report;

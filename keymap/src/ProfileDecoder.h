@@ -19,6 +19,13 @@ public:
     // The next piece of the text, valid until the next call; empty at the end only.
     [[nodiscard]] std::string_view Next();
 
+    // The encoding its mark named, once the first piece is read.
+    [[nodiscard]] TProfileEncoding Encoding() const {
+        return FEncoding == TEncoding::Utf16Le   ? TProfileEncoding::Utf16Le
+               : FEncoding == TEncoding::Utf16Be ? TProfileEncoding::Utf16Be
+                                                 : TProfileEncoding::Utf8;
+    }
+
 private:
     enum class TEncoding { Unknown, Utf8, Utf16Le, Utf16Be };
 

@@ -109,6 +109,7 @@ public:
     }
 
     [[nodiscard]] std::size_t LineNumber() const { return FLine; }
+    [[nodiscard]] TProfileEncoding Encoding() const { return FDecoder.Encoding(); }
 
     // While set, only the lines that may be headers (their first character "[") reach Visit;
     // the others are counted, and collected only as far as needed to tell.
@@ -298,11 +299,12 @@ public:
         }
     }
 
-    void Run() {
+    TProfileEncoding Run() {
         FLines.ForEach([this](std::string_view Line) { return Take(Line); });
         if (FKept != nullptr) {
             FKept->End();
         }
+        return FLines.Encoding();
     }
 
 private:
@@ -373,8 +375,8 @@ private:
 
 } // namespace
 
-void ReadProfile(TByteSource& Source, const TProfileRead& Read) {
-    TProfileReading(Source, Read).Run();
+TProfileEncoding ReadProfile(TByteSource& Source, const TProfileRead& Read) {
+    return TProfileReading(Source, Read).Run();
 }
 
 } // namespace keymap
