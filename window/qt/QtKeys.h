@@ -2,7 +2,7 @@
 
 // Qt's key events carry Qt's own key codes; the keyboard map speaks virtual-key codes.
 
-#include "keymap/ShortCut.h"
+#include "actions/KeyPress.h"
 
 #include <Qt>
 #include <QtGlobal>
@@ -10,14 +10,6 @@
 class QKeyEvent;
 
 namespace keymap {
-
-// The virtual-key code given to keys that have none.
-inline constexpr std::uint16_t VkNoKey = 0xFF;
-
-struct TKeyPress {
-    std::uint16_t Key = VkNoKey;
-    TShiftState Shift;
-};
 
 // Maps a Qt key to its virtual-key code and modifier state. A keypad key goes by its X11 key
 // symbol (KeySymbol, 0 when unknown) or else Qt's keypad flag. Letters and digits go by the

@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "FeedbackAccessible.h"
+#include "Win32Keys.h"
 #include "actions/FormDescription.h"
 
 namespace keymap::win32 {
@@ -12,21 +13,6 @@ constexpr int ButtonCloseId = 1;
 constexpr COLORREF ColorBlack = RGB(0, 0, 0);
 constexpr COLORREF ColorBlue = RGB(0, 0, 255);
 constexpr UINT WmTakeFocus = WM_APP + 1;
-
-TShiftState ShiftOfKeyMessage(LPARAM LParam) {
-    TShiftState Shift;
-    if (GetKeyState(VK_SHIFT) < 0) {
-        Shift |= TShiftFlag::Shift;
-    }
-    if (GetKeyState(VK_CONTROL) < 0) {
-        Shift |= TShiftFlag::Ctrl;
-    }
-    // The context bit: Alt was down when the key was pressed.
-    if ((LParam & (1L << 29)) != 0) {
-        Shift |= TShiftFlag::Alt;
-    }
-    return Shift;
-}
 
 HFONT CreateFormFont(int Height) {
     return CreateFontA(Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
@@ -210,11 +196,10 @@ LRESULT TForm1::Dispatch(UINT Message, WPARAM WParam, LPARAM LParam) {
     switch (Message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
-        WORD Key = LOWORD(WParam);
-        const TShiftState Shift = ShiftOfKeyMessage(LParam);
+        TKeyPress Press = KeyPressFromMessage(WParam, LParam);
         // Tab and Shift+Tab belong to focus navigation and never reach the handler.
-        if (!IsFocusNavigation(Key, Shift)) {
-            Guarded(FHandle, [&] { FormKeyDown(this, Key, Shift); });
+        if (!IsFocusNavigation(Press.Key, Press.Shift)) {
+            Guarded(FHandle, [&] { FormKeyDown(this, Press.Key, Press.Shift); });
         }
         // The key goes on to the default processing: Alt+F4 closes, F10 and Alt enter menu
         // mode, as the system makes them.
