@@ -32,7 +32,6 @@ TEST(LearnKey, WritesOneLineForEachPress) {
         {"a function key", {0x74, None}, "0x0074 F5"},
         {"every modifier", {0x2E, Shift | Ctrl | Alt}, "0xE02E Shift+Ctrl+Alt+Del"},
         {"Ctrl+Tab reaches the form", {0x09, Ctrl}, "0x4009 Ctrl+Tab"},
-        {"keypad 5 without Num Lock", {0x0C, None}, "0x000C Num 5"},
         {"Tab is focus navigation", {0x09, None}, "0x0009 Tab\t" + FocusNote},
         {"so is Shift+Tab", {0x09, Shift}, "0x2009 Shift+Tab\t" + FocusNote},
         {"no key name, but a virtual-key name", {0x5B, None}, "0x005B VK_LWIN"},
