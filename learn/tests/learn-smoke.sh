@@ -138,6 +138,10 @@ setxkbmap -layout de || skip "setxkbmap cannot set the German layout"
 start de
 expect numbersign "0x00BF #"
 expect ctrl+udiaeresis "0x40BA Ctrl+Ü"
+# AltGr as the main form reads it: Ctrl and Alt with the key of the first level, not the "@"
+# that AltGr+Q types.
+expect ISO_Level3_Shift+q "0xC051 Ctrl+Alt+Q"
+expect at "0xC051 Ctrl+Alt+Q"
 # The circumflex key (49) names itself "^", which is the Ctrl marker.
 readback de "49" "${main_block[@]}" "${other_keys[@]}"
 echo "keymap-learn smoke test passed"
