@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # keymap-learn.exe, a program without a console, under Wine with its standard output redirected
 # to a file: keys pressed through XTEST on the X server Wine draws on reach it as the system's
-# key messages, and each writes its line there, as on Linux. Run by the Wine suite, whose
-# X server this is. Exit 77 (skipped) when there is no X display or xdotool is missing.
+# key messages, and each writes its line there, as on Linux. Exit 77 (skipped) when Xvfb or
+# xdotool is missing.
 set -uo pipefail
 
 wine=$1
 program=$2
 . "$(dirname "$0")/../../window/qt/tests/smoke-lib.sh"
-require xdotool
-[ -n "${DISPLAY:-}" ] || skip "no X display"
-xdotool getmouselocation >/dev/null 2>&1 || skip "the X server does not answer"
+require Xvfb xdotool
+# An X server of its own: the Wine suite's other windows, on the suite's server, could take
+# the keyboard focus from this one.
+start_xvfb learn-wine
 
 tab=$'\t'
 focus_note="it can never fire: Tab and Shift+Tab never reach the program: focus navigation takes them"
@@ -55,5 +56,9 @@ expect ctrl+u "0x4055 Ctrl+U"
 alive "$app" || fail "the program ended"
 xdotool key --window "$window" --clearmodifiers Escape
 expect Escape "0x001B Esc"
-stop "$app"
+# The Close button, below the caption and frame that Wine draws itself on an unmanaged window,
+# ends the program with status 0.
+xdotool mousemove --window "$window" 478 215 click 1
+wait_exit "$app" 10 || fail "the Close button did not end the program"
+say "the Close button ended the program: ok"
 echo "keymap-learn under Wine passed"
