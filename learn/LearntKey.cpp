@@ -64,7 +64,7 @@ TLearntKey LearnKey(TKeyPress Press) {
     }
     const check::TTextRow Read = check::CheckText(Learnt.Text);
     if (Read.ShortCut == 0) {
-        Learnt.Note = "\"" + Learnt.Text + "\" reads back as no key: " + Read.Reason;
+        Learnt.Note = "\"" + Learnt.Text + "\" " + Read.Reason;
     } else if (Read.ShortCut != Learnt.ShortCut) {
         Learnt.Note =
             "\"" + Learnt.Text + "\" reads back as " + check::Hex(Read.ShortCut) + ", another key";
