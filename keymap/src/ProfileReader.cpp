@@ -170,6 +170,10 @@ template <class TVisit> bool TProfileLines::Split(std::string_view Chunk, TVisit
                 NoteNul(Found.Nuls, Bit, Base, Nul);
             }
             const std::size_t Next = NextLine(Chunk, End);
+            // The LF of a CR LF in this group ends no line: it leaves the bits at once.
+            if (Next - Base < 64) {
+                Found.Ends &= ~std::uint64_t{0} << (Next - Base);
+            }
             if (!EndLine(Chunk.substr(LineStart, std::min(Nul, End) - LineStart), Visit)) {
                 return false;
             }
