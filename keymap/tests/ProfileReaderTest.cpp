@@ -232,7 +232,8 @@ TEST(ProfileReaderBlocks, LongUtf16ReadsAsItsUtf8) {
     std::string Expected = "1 2 [S] []\n";
     for (int Line = 2; Line <= 6000; ++Line) {
         const TPiece& Piece = Pieces[static_cast<std::size_t>(Line) % std::size(Pieces)];
-        const std::string Name = "K" + std::to_string(Line);
+        std::string Name(1, 'K');
+        Name += std::to_string(Line);
         Units += std::u16string(Name.begin(), Name.end()) + u"=" + Piece.Units + u"\n";
         Expected += std::to_string(Line) + " 3 [" + Name + "] [" + Piece.Utf8 + "]\n";
     }
