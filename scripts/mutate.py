@@ -443,7 +443,12 @@ class TMutator:
                 return
             if T[J].Text == "(":
                 Close = self._Matching(J)
-                if Close is not None and not any(T[K].Text == ";" for K in range(J, Close)):
+                # Not a condition that declares its variable: "if (const auto X = ...)".
+                Declares = T[J + 1].Text in KEYWORDS - {"true", "false", "nullptr", "this",
+                                                         "sizeof", "static_cast"} or any(
+                    T[K].Kind == "id" and T[K + 1].Kind == "id" for K in range(J, Close or J))
+                if Close is not None and not Declares and not any(
+                        T[K].Text == ";" for K in range(J, Close)):
                     self._Add("condition", T[J].Start, T[Close].End,
                               "(!" + self.Text[T[J].Start : T[Close].End] + ")")
 
@@ -1091,10 +1096,10 @@ def main() -> int:
             Results[I] = dict(Hit, cached=True)
 
     signal.signal(signal.SIGTERM, lambda *_: (_ for _ in ()).throw(KeyboardInterrupt()))
-    Started = time.monotonic()
+    Started = [time.monotonic()]
     try:
         if Pending:
-            RunPending(Args, Mutants, Pending, Results, Workers, Cache, KeyOf)
+            RunPending(Args, Mutants, Pending, Results, Workers, Cache, KeyOf, Started)
     except KeyboardInterrupt:
         STOP.set()
         with ACTIVE_LOCK:
@@ -1103,10 +1108,10 @@ def main() -> int:
         print("\ninterrupted: the scratch copies are restored; the results so far are cached",
               file=sys.stderr)
         return 130
-    return Report(Args, Mutants, Results, Equivalents, Work, time.monotonic() - Started, Jobs)
+    return Report(Args, Mutants, Results, Equivalents, Work, time.monotonic() - Started[0], Jobs)
 
 
-def RunPending(Args, Mutants, Pending, Results, Workers, Cache, KeyOf) -> None:
+def RunPending(Args, Mutants, Pending, Results, Workers, Cache, KeyOf, Started) -> None:
     print(f"{len(Mutants)} mutants, {len(Mutants) - len(Pending)} of them cached; preparing"
           f" {len(Workers)} scratch copies", flush=True)
     with concurrent.futures.ThreadPoolExecutor(len(Workers)) as Pool:
@@ -1148,6 +1153,9 @@ def RunPending(Args, Mutants, Pending, Results, Workers, Cache, KeyOf) -> None:
             Key = (Kind, tuple(T.Number for T in Tests))
             Caps[(P, Kind)] = Args.timeout or (3 * Baseline.get(Key, 0) + 20)
 
+    print(f"scratch copies built and the unchanged tree passes in"
+          f" {(time.monotonic() - Started[0]) / 60:.1f} min", flush=True)
+    Started[0] = time.monotonic()
     Queue: list[tuple[int, TMutant]] = [(I, M) for I, M in enumerate(Mutants) if I not in Results]
     Lock = threading.Lock()
     Done = [0]
