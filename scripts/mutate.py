@@ -432,7 +432,7 @@ class TMutator:
             self._Add("arith", Tok.Start, Tok.End, "--" if X == "++" else "++")
         elif X in ("true", "false"):
             self._Add("constant", Tok.Start, Tok.End, "false" if X == "true" else "true")
-        elif Tok.Kind == "num":
+        elif Tok.Kind == "num" and not self._ArrayBound(I):
             # Beside a comparison, one of the two steps is the boundary mutant already.
             Same = {"<": 1, "<=": -1, ">": -1, ">=": 1}.get(Prev.Text if Prev else "")
             Same = Same if Prev is not None and self._Binary(Prev) else None
@@ -451,6 +451,13 @@ class TMutator:
                         T[K].Text == ";" for K in range(J, Close)):
                     self._Add("condition", T[J].Start, T[Close].End,
                               "(!" + self.Text[T[J].Start : T[Close].End] + ")")
+
+    def _ArrayBound(self, I: int) -> bool:
+        """The size in "char Text[16]": a buffer's size changes nothing while what goes in
+        fits, and a size that must match its initializer does not build."""
+        T = self.Tokens
+        return 3 <= I < len(T) - 1 and T[I - 1].Text == "[" and T[I + 1].Text == "]" and \
+            T[I - 2].Kind == "id" and T[I - 3].Kind == "id"
 
     def _NumberMutants(self, Tok: TToken, Skip: int | None = None) -> None:
         M = re.fullmatch(r"(0[xX][0-9a-fA-F]+|\d+)([uUlLzZ]*)", Tok.Text.replace("'", ""))
