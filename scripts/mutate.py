@@ -516,7 +516,7 @@ class TMutator:
                     Effect = True
                 # Two names in a row before any call or assignment: a declaration.
                 if not Effect and T[J].Kind == "id" and J > I and (
-                        T[J - 1].Kind == "id" or T[J - 1].Text in (">", "*", "&", "&&")):
+                        T[J - 1].Kind == "id" or T[J - 1].Text in (">", ">>", "*", "&", "&&")):
                     Names += 1
             J += 1
         if J >= len(T) or Names or not Effect:
@@ -562,7 +562,9 @@ def ExpandGlobs(Globs: list[str]) -> list[str]:
 def ChangedLines(Ref: str, Files: list[str]) -> dict[str, set[int]]:
     """Lines of the worktree added or changed since Ref; a file new since then counts whole."""
     Changed: dict[str, set[int]] = {}
-    Diff = Git("diff", "-U0", "--no-color", "--no-ext-diff", Ref, "--", *Files)
+    # From where the branch left Ref, so that what Ref gained since is not counted as changed.
+    Base = Git("merge-base", Ref, "HEAD").strip() or Ref
+    Diff = Git("diff", "-U0", "--no-color", "--no-ext-diff", Base, "--", *Files)
     Current = None
     for Line in Diff.splitlines():
         if Line.startswith("+++ "):

@@ -118,8 +118,9 @@ private:
 };
 
 // Starts Name, relative to the folder From, with From as its current folder, and returns what
-// it printed.
-std::string Start(int From, const std::string& Name, const char* Argument = nullptr) {
+// it printed. Without input, it starts with its standard input closed.
+std::string Start(int From, const std::string& Name, const char* Argument = nullptr,
+                  bool Input = true) {
     int Pipe[2];
     if (::pipe(Pipe) != 0) {
         return "cannot make a pipe";
@@ -130,6 +131,9 @@ std::string Start(int From, const std::string& Name, const char* Argument = null
         ::close(Pipe[0]);
         if (::fchdir(From) != 0) {
             ::_exit(126);
+        }
+        if (!Input) {
+            ::close(0);
         }
         char* const Arguments[] = {const_cast<char*>(Name.c_str()), const_cast<char*>(Argument),
                                    nullptr};
@@ -284,6 +288,16 @@ TEST(ExecutableFolder, FollowsLinksIntoFoldersTooLongToName) {
         EXPECT_TRUE(std::regex_match(Path, OpenFolder)) << Path;
         EXPECT_EQ(Map, BesideProgram);
     }
+}
+
+// The folder the program holds open may take any descriptor, the first included.
+TEST(ExecutableFolder, IsFoundInAFolderTooLongToNameWithoutStandardInput) {
+    TLayout Layout;
+    const int Folder = Layout.Folder(Parts(4200));
+    Layout.Program(Folder, BesideProgram);
+    const auto [Path, Map] = Split(Start(Folder, "./probe", nullptr, false));
+    EXPECT_TRUE(std::regex_match(Path, OpenFolder)) << Path;
+    EXPECT_EQ(Map, BesideProgram);
 }
 
 // A chain of links to the program, each followed from its own folder to the next.

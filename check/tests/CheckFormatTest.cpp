@@ -48,6 +48,7 @@ TEST(CheckFormat, ShowsEachCharacterByItsRangeInTextAndJson) {
          R"("\ufffd\ufffd\ufffd\ufffd", "inputHex": "f08fbfbf")"},
         {"\xf0\x90\x80\x80", "\xf0\x90\x80\x80", "\"\xf0\x90\x80\x80\""},
         {"\xf1\x80\x80\x80", "\xf1\x80\x80\x80", "\"\xf1\x80\x80\x80\""},
+        {"\xf3\xbf\xbf\xbf", "\xf3\xbf\xbf\xbf", "\"\xf3\xbf\xbf\xbf\""},
         {"\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf", "\"\xf4\x8f\xbf\xbf\""},
         {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80",
          R"("\ufffd\ufffd\ufffd\ufffd", "inputHex": "f4908080")"},
