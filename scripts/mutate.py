@@ -657,6 +657,7 @@ class TStopped(Exception):
 
 
 STOP = threading.Event()
+THREADS: list[threading.Thread] = []
 ACTIVE: set[subprocess.Popen] = set()
 ACTIVE_LOCK = threading.Lock()
 
@@ -1114,6 +1115,9 @@ def main() -> int:
         with ACTIVE_LOCK:
             for P in list(ACTIVE):
                 KillGroup(P)
+        # Each worker puts its file back as it stops.
+        for T in THREADS:
+            T.join(60)
         print("\ninterrupted: the scratch copies are restored; the results so far are cached",
               file=sys.stderr)
         return 130
@@ -1180,7 +1184,11 @@ def RunPending(Args, Mutants, Pending, Results, Workers, Cache, KeyOf, Started) 
             if not any(Plan.values()):
                 R = {"status": "not compiled", "suite": "", "seconds": 0}
             else:
-                R = W.Try(M, Plan, {K: Caps[(M.Path, K)] for K in Plan}, Args.build_timeout)
+                try:
+                    R = W.Try(M, Plan, {K: Caps[(M.Path, K)] for K in Plan},
+                              Args.build_timeout)
+                except TStopped:
+                    return
             Cache.Put(KeyOf(M), R)
             with Lock:
                 Results[I] = R
@@ -1190,6 +1198,7 @@ def RunPending(Args, Mutants, Pending, Results, Workers, Cache, KeyOf, Started) 
                       f" ({R['seconds']} s)", flush=True)
 
     Threads = [threading.Thread(target=Work, args=(W,), daemon=True) for W in Workers]
+    THREADS.extend(Threads)
     for T in Threads:
         T.start()
     for T in Threads:

@@ -321,6 +321,20 @@ TEST(ExecutableFolder, FollowsChainsOfLinks) {
     }
 }
 
+// Of the folders opened on the way through links, only the program's stays open.
+TEST(ExecutableFolder, KeepsOnlyTheProgramsFolderOpen) {
+    TLayout Layout;
+    const auto Deep = Parts(4080);
+    const int Folder = Layout.Folder(Deep, Layout.Folder({"deep"}));
+    Layout.Program(Folder, BesideProgram);
+    const int Short = Layout.Folder({"short"});
+    Layout.Link(Short, "up", "../deep/" + Joined(Deep) + "probe");
+    Layout.Link(Layout.RootFolder(), "first", "short/up");
+    EXPECT_EQ(Start(Folder, "./probe", "descriptors"), "1\n");
+    EXPECT_EQ(Start(Short, "./up", "descriptors"), "1\n");
+    EXPECT_EQ(Start(Layout.RootFolder(), "./first", "descriptors"), "1\n");
+}
+
 // The file at the name the program was started by must be the running program: one put in
 // its place since gives no folder, rather than a folder that may hold another program's map.
 TEST(ExecutableFolder, IsNoneWhenTheProgramFileWasReplaced) {
