@@ -816,10 +816,16 @@ class TBuild:
             raise SystemExit("ctest cannot list the tests of the scratch copy:\n" + Out[-3000:])
         Data = json.loads(Out[Out.index("{"):])
         self.Tests = []
+        ByName = {os.path.basename(P): T for P, T in self.Artifacts.items()}
         for Number, Test in enumerate(Data["tests"], 1):
             Command = Test.get("command") or []
             Targets = {self.Artifacts[str(Path(C).resolve())] for C in Command
                        if str(Path(C).resolve()) in self.Artifacts}
+            # A copy of an executable that the build makes elsewhere (in a folder of another
+            # name, say) runs that executable's code.
+            Targets |= {ByName[os.path.basename(C)] for C in Command
+                        if os.path.basename(C) in ByName and str(Path(C)).startswith(
+                            str(self.Dir.resolve()) + "/")}
             Name = Test["name"]
             if not Targets or LONG_TEST_NAMES.search(Name) or Targets & LONG_TEST_TARGETS or \
                     os.path.basename(Command[0]) == "valgrind":
