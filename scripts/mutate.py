@@ -37,6 +37,8 @@ PRODUCT_GLOBS = [
     "actions/**/*.cpp", "actions/**/*.h",
     "check/*.cpp", "check/*.h",
     "window/**/*.cpp", "window/**/*.h",
+    "learn/**/*.cpp", "learn/**/*.h",
+    "display/*.cpp", "display/*.h",
     "main.cpp", "WinMain.cpp",
 ]
 NOT_PRODUCT = re.compile(r"(^|/)tests/")
@@ -48,15 +50,18 @@ AREAS = [
     ("check", ("check/",)),
     ("window-qt", ("window/qt/", "main.cpp")),
     ("window-win32", ("window/win32/", "WinMain.cpp")),
+    ("learn", ("learn/",)),
+    ("display", ("display/",)),
 ]
 
 # Never run for a mutant: the long memory runs, and the install test, which builds a project
 # of its own and tests packaging rather than behaviour.
 LONG_TEST_TARGETS = {"keymap-memory-tests"}
 LONG_TEST_NAMES = re.compile(r"memcheck|^keymap-install$")
-SMOKE_TEST = re.compile(r"-smoke$")
-# Code the desktop smoke tests are run for: only the window layer and the entries.
-WINDOW_CODE = re.compile(r"^(window/|main\.cpp$|WinMain\.cpp$)")
+SMOKE_TEST = re.compile(r"-smoke$|^learn-wine$")
+# Code the desktop smoke tests are run for: only the windows, the desktop's layout and the
+# entries.
+WINDOW_CODE = re.compile(r"^(window/|learn/qt/|learn/win32/|display/|main\.cpp$|WinMain\.cpp$)")
 
 
 def Area(Path_: str) -> str:
