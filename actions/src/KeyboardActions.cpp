@@ -6,7 +6,7 @@
 namespace keymap {
 
 std::optional<std::string> BesideExecutable(std::string_view FileName) {
-    auto Folder = ExecutableDirectory();
+    auto Folder = ExecutableDirectory(FileName.size());
     if (Folder) {
         Folder->append(FileName);
     }

@@ -231,7 +231,8 @@ TEST(ExecutableFolder, IsFoundInFoldersTooLongToName) {
         std::size_t ProgramPathLength;
         bool Named;
     };
-    const TCase Cases[] = {{4000, true}, {4088, true}, {4096, false}, {4600, false}, {9000, false}};
+    const TCase Cases[] = {{4000, true},  {4088, true},  {4089, false}, {4095, false},
+                           {4096, false}, {4600, false}, {9000, false}};
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.ProgramPathLength);
         TLayout Layout;
@@ -302,7 +303,7 @@ TEST(ExecutableFolder, IsFoundInAFolderTooLongToNameWithoutStandardInput) {
 
 // A chain of links to the program, each followed from its own folder to the next.
 TEST(ExecutableFolder, FollowsChainsOfLinks) {
-    for (const int Count : {1, 2, 39}) {
+    for (const int Count : {1, 2, 39, 40}) {
         SCOPED_TRACE(Count);
         TLayout Layout;
         const auto Deep = Parts(4080);

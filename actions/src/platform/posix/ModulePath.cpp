@@ -68,8 +68,9 @@ TDescriptor OpenExecutableFolder() {
     }
     std::string Name = Started;
     TDescriptor Folder;
-    // As many links as the system itself follows.
-    for (int Links = 0; Links < 40; ++Links) {
+    // The name started by, then as many links as the system itself follows.
+    constexpr int MostLinks = 40;
+    for (int Links = 0; Links <= MostLinks; ++Links) {
         const std::string FolderPart = FolderOf(Name);
         const std::string Base = Name.substr(FolderPart.size());
         Folder = TDescriptor(::openat(Folder ? Folder.Get() : AT_FDCWD,
@@ -93,9 +94,13 @@ TDescriptor OpenExecutableFolder() {
 
 } // namespace
 
-std::optional<std::string> ExecutableDirectory() {
-    if (const auto Path = ExecutablePath()) {
-        return FolderOf(*Path);
+std::optional<std::string> ExecutableDirectory(std::size_t NameLength) {
+    // A named folder serves while the name beside it still fits a path the system opens.
+    if (auto Path = ExecutablePath()) {
+        std::string Folder = FolderOf(*Path);
+        if (Folder.size() + NameLength < PATH_MAX) {
+            return Folder;
+        }
     }
     // Its /proc name is the only short path to the folder, so the folder stays open, found
     // once, for the life of the program.

@@ -38,7 +38,8 @@ std::string Utf8(const std::wstring& Text) {
 
 } // namespace
 
-std::optional<std::string> ExecutableDirectory() {
+// The profile calls reach a long path through its short name themselves.
+std::optional<std::string> ExecutableDirectory(std::size_t /*NameLength*/) {
     const auto Full = ModuleFileName();
     if (!Full) {
         return std::nullopt;
