@@ -16,8 +16,9 @@
 namespace keymap {
 namespace {
 
+// The system reader's blanks: tab to CR, space, and the end-of-file mark 0x1A.
 constexpr bool IsBlank(char C) {
-    return C == ' ' || (C >= '\t' && C <= '\r');
+    return C == ' ' || (C >= '\t' && C <= '\r') || C == '\x1A';
 }
 
 inline std::string_view TrimFront(std::string_view Text) {
@@ -38,10 +39,10 @@ inline std::string_view Trim(std::string_view Text) {
     return TrimBack(TrimFront(Text));
 }
 
-// Where a group of up to 64 bytes holds line ends (LF, CR) and NULs: bit I for byte I.
+// Where a group of up to 64 bytes holds line ends (LF, CR): bit I for byte I. A NUL ends no
+// line: the system reader's lines run on past it.
 struct TLineBytes {
     std::uint64_t Ends = 0;
-    std::uint64_t Nuls = 0;
 };
 
 // 0x80 in each byte of X that is 0, exactly.
@@ -56,7 +57,7 @@ constexpr std::uint64_t ZeroBytes(std::uint64_t X) {
     return ((Flags >> 7) * 0x0102040810204080ULL) >> 56;
 }
 
-// Every LF, CR and NUL of the Size bytes at Data, found at once: the lines are then taken from
+// Every LF and CR of the Size bytes at Data, found at once: the lines are then taken from
 // the bits, and no step waits for the end of the line before it. Sixteen bytes at a time where
 // the processor has SSE2 (every x86-64), a word at a time elsewhere.
 inline TLineBytes FindLineBytes(const char* Data, std::size_t Size) {
@@ -65,7 +66,6 @@ inline TLineBytes FindLineBytes(const char* Data, std::size_t Size) {
 #if defined(__SSE2__)
         const __m128i Lf = _mm_set1_epi8('\n');
         const __m128i Cr = _mm_set1_epi8('\r');
-        const __m128i Zero = _mm_setzero_si128();
         for (unsigned I = 0; I < 4; ++I) {
             const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + I * 16));
             const auto Mask = [](__m128i Equal) {
@@ -73,7 +73,6 @@ inline TLineBytes FindLineBytes(const char* Data, std::size_t Size) {
             };
             Found.Ends |= Mask(_mm_or_si128(_mm_cmpeq_epi8(Bytes, Lf), _mm_cmpeq_epi8(Bytes, Cr)))
                           << (I * 16);
-            Found.Nuls |= Mask(_mm_cmpeq_epi8(Bytes, Zero)) << (I * 16);
         }
 #else
         constexpr std::uint64_t Ones = 0x0101010101010101ULL;
@@ -85,7 +84,6 @@ inline TLineBytes FindLineBytes(const char* Data, std::size_t Size) {
             }
             Found.Ends |= Gather(ZeroBytes(Word ^ (Ones * '\n')) | ZeroBytes(Word ^ (Ones * '\r')))
                           << (I * 8);
-            Found.Nuls |= Gather(ZeroBytes(Word)) << (I * 8);
         }
 #endif
         return Found;
@@ -93,7 +91,6 @@ inline TLineBytes FindLineBytes(const char* Data, std::size_t Size) {
     for (std::size_t I = 0; I < Size; ++I) {
         const char C = Data[I];
         Found.Ends |= std::uint64_t{C == '\n' || C == '\r'} << I;
-        Found.Nuls |= std::uint64_t{C == '\0'} << I;
     }
     return Found;
 }
@@ -106,8 +103,7 @@ public:
         : FSource(Source), FBlockSize(std::max<std::size_t>(BlockSize, 4)),
           FRaw(std::make_unique_for_overwrite<char[]>(FBlockSize)) {}
 
-    // Calls Visit(Text) for every line, Text trimmed and cut at its first NUL, until Visit
-    // returns false.
+    // Calls Visit(Text) for every line, Text trimmed, until Visit returns false.
     template <class TVisit> void ForEach(TVisit&& Visit);
 
     [[nodiscard]] std::size_t LineNumber() const { return FLine; }
@@ -144,7 +140,7 @@ private:
 
     std::string FCarry;       // the text so far of a line that began in an earlier block
     bool FInLine = false;     // a line began in an earlier block
-    bool FDiscarding = false; // the rest of the current line is no text (past a NUL, or skipped)
+    bool FDiscarding = false; // the rest of the current line is skipped
     bool FPendingCr = false;  // the last block ended in a CR: an LF first in the next is its end
     std::size_t FLine = 0;
 };
@@ -272,7 +268,6 @@ void TProfileLines::Collect(const char* Text, std::size_t Size) {
 }
 
 template <class TVisit> void TProfileLines::ForEach(TVisit&& Visit) {
-    constexpr std::size_t None = static_cast<std::size_t>(-1);
     for (std::string_view Chunk = NextChunk(); !Chunk.empty(); Chunk = NextChunk()) {
         const char* const Data = Chunk.data();
         const std::size_t Size = Chunk.size();
@@ -281,7 +276,6 @@ template <class TVisit> void TProfileLines::ForEach(TVisit&& Visit) {
             FPendingCr = false;
             LineStart = Data[0] == '\n' ? 1 : 0;
         }
-        std::size_t Nul = None; // the first NUL of the current line, in this chunk
         for (std::size_t Base = 0; Base < Size; Base += 64) {
             TLineBytes Found = FindLineBytes(Data + Base, std::min<std::size_t>(64, Size - Base));
             while (Found.Ends != 0) {
@@ -291,15 +285,6 @@ template <class TVisit> void TProfileLines::ForEach(TVisit&& Visit) {
                 if (End < LineStart) {
                     continue; // the LF of a CR LF
                 }
-                // Each NUL is seen once: the first of a line ends its text.
-                const std::uint64_t Through = (std::uint64_t{2} << Bit) - 1;
-                if (Found.Nuls != 0) {
-                    const std::uint64_t Before = Found.Nuls & (Through >> 1);
-                    if (Before != 0 && Nul == None) {
-                        Nul = Base + static_cast<std::size_t>(std::countr_zero(Before));
-                    }
-                    Found.Nuls &= ~Through;
-                }
                 std::size_t Next = End + 1;
                 if (Data[End] == '\r') {
                     if (Next < Size) {
@@ -308,7 +293,7 @@ template <class TVisit> void TProfileLines::ForEach(TVisit&& Visit) {
                         FPendingCr = true;
                     }
                 }
-                std::string_view Text(Data + LineStart, std::min(Nul, End) - LineStart);
+                std::string_view Text(Data + LineStart, End - LineStart);
                 if (FInLine) {
                     if (!FDiscarding) {
                         Collect(Text.data(), Text.size());
@@ -317,7 +302,6 @@ template <class TVisit> void TProfileLines::ForEach(TVisit&& Visit) {
                 }
                 ++FLine;
                 LineStart = Next;
-                Nul = None;
                 Text = Trim(Text);
                 const bool Pass = !HeadersOnly || (!Text.empty() && Text.front() == '[');
                 const bool More = !Pass || Visit(Text);
@@ -328,15 +312,11 @@ template <class TVisit> void TProfileLines::ForEach(TVisit&& Visit) {
                     return;
                 }
             }
-            if (Found.Nuls != 0 && Nul == None) {
-                Nul = Base + static_cast<std::size_t>(std::countr_zero(Found.Nuls));
-            }
         }
         if (LineStart < Size) {
             // The line goes on in the next block.
             if (!FDiscarding) {
-                Collect(Data + LineStart, std::min(Nul, Size) - LineStart);
-                FDiscarding = FDiscarding || Nul != None;
+                Collect(Data + LineStart, Size - LineStart);
             }
             FInLine = true;
         }
@@ -351,6 +331,12 @@ template <class TVisit> void TProfileLines::ForEach(TVisit&& Visit) {
     }
 }
 
+// A name or value as the system reader compares and answers it: up to its first NUL. The cut
+// comes after the trimming, so a blank before the NUL stays.
+inline std::string_view CutAtNul(std::string_view Text) {
+    return Text.substr(0, Text.find('\0'));
+}
+
 // The name of a section header line, or nothing when the line is no header.
 std::optional<std::string_view> HeaderName(std::string_view Line) {
     if (Line.empty() || Line.front() != '[') {
@@ -360,7 +346,7 @@ std::optional<std::string_view> HeaderName(std::string_view Line) {
     if (Close == std::string_view::npos) {
         return std::nullopt;
     }
-    return Trim(Line.substr(1, Close - 1));
+    return CutAtNul(Trim(Line.substr(1, Close - 1)));
 }
 
 // The first "=" of Line: names are short, so eight bytes at a time, and no call, find it
@@ -397,11 +383,11 @@ void Classify(std::string_view Line, TProfileLine& Out) {
     } else if (const std::size_t Equals = FindEquals(Line); Equals != std::string_view::npos) {
         Out.Kind = TProfileLine::TKind::Entry;
         // The line is trimmed: the name begins, and the value ends, with no blank.
-        Out.Name = TrimBack(Line.substr(0, Equals));
-        Out.Value = TrimFront(Line.substr(Equals + 1));
+        Out.Name = CutAtNul(TrimBack(Line.substr(0, Equals)));
+        Out.Value = CutAtNul(TrimFront(Line.substr(Equals + 1)));
     } else {
         Out.Kind = TProfileLine::TKind::Text;
-        Out.Value = Line;
+        Out.Value = CutAtNul(Line);
     }
 }
 
@@ -453,10 +439,13 @@ void ReadProfile(TByteSource& Source, const TProfileRead& Read) {
         }
         if (State == TState::In || Read.VisitAll) {
             Classify(Line, Scanned);
-            if (State == TState::In && Read.Section != nullptr &&
-                Scanned.Kind == TProfileLine::TKind::Entry) {
-                TProfileSectionFill::Add(*Read.Section, Lines.LineNumber(), Scanned.Name,
-                                         Scanned.Value);
+            if (State == TState::In && Read.Section != nullptr) {
+                if (Scanned.Kind == TProfileLine::TKind::Entry) {
+                    TProfileSectionFill::Add(*Read.Section, Lines.LineNumber(), Scanned.Name,
+                                             Scanned.Value);
+                } else if (Scanned.Kind == TProfileLine::TKind::Text) {
+                    TProfileSectionFill::AddWithoutValue(*Read.Section, Scanned.Value);
+                }
             }
             if (Read.Visit != nullptr) {
                 Visit();

@@ -54,6 +54,9 @@ struct TProfileSectionFill {
     static void Begin(TProfileSection& Section);
     static void Add(TProfileSection& Section, std::size_t Line, std::string_view Name,
                     std::string_view Value);
+    // A line without "=": no entry, and not listed, but a look-up of its text as a name answers
+    // the default, and so does one of a later entry of that name.
+    static void AddWithoutValue(TProfileSection& Section, std::string_view Name);
     // Indexes the names added: no look-up answers before.
     static void End(TProfileSection& Section);
 
@@ -69,8 +72,8 @@ struct TProfileSectionFill {
 };
 
 // Reads Source by the reader's rules (LF, CR LF and CR end lines; lines are trimmed; a NUL
-// ends a line's text; a byte-order mark names the encoding), once, as Read asks. Without a
-// visitor it stops at the end of the kept section.
+// ends a name or a value, not its line; a byte-order mark names the encoding), once, as Read asks.
+// Without a visitor it stops at the end of the kept section.
 void ReadProfile(TByteSource& Source, const TProfileRead& Read);
 
 } // namespace keymap

@@ -46,6 +46,15 @@ struct TProfileSection::TImpl {
         std::uint32_t Entry; // index + 1; 0 for a free slot
     };
     std::vector<TSlot> Slots;
+    // The lines without "=", each with the count of entries before it: a look-up of its text
+    // answers the default, and so does one of any later entry of that name.
+    struct TWithoutValue {
+        std::string Name;
+        std::size_t Before = 0;
+    };
+    std::vector<TWithoutValue> WithoutValue;
+    // The first entries of a name that such a line comes before, in order; mostly none.
+    std::vector<std::uint32_t> Hidden;
 
     // Copies Name and Value into the blocks, one after the other, with one bump of the free
     // space.
@@ -129,6 +138,27 @@ struct TProfileSection::TImpl {
                 Slots[At] = {Hash, static_cast<std::uint32_t>(I + 1)};
             }
         }
+        for (const TWithoutValue& Line : WithoutValue) {
+            const std::size_t First = Find(Line.Name);
+            if (First != NoEntry && First >= Line.Before) {
+                Hidden.push_back(static_cast<std::uint32_t>(First));
+            }
+        }
+        std::ranges::sort(Hidden);
+    }
+
+    // Whether a line without "=" of its name comes before entry Index, the first of its name.
+    [[nodiscard]] bool IsHidden(std::size_t Index) const {
+        return !Hidden.empty() && std::ranges::binary_search(Hidden, Index);
+    }
+
+    // The value a look-up answers from entry Index, the first of its name: none for a hidden
+    // one.
+    [[nodiscard]] std::optional<std::string_view> ValueAt(std::size_t Index) const {
+        if (IsHidden(Index)) {
+            return std::nullopt;
+        }
+        return UnquoteProfileValue(Entries[Index].Value);
     }
 
     [[nodiscard]] std::size_t Find(std::string_view Name) const {
@@ -170,7 +200,7 @@ struct TProfileSection::TImpl {
         if (Found == NoEntry) {
             return std::nullopt;
         }
-        return UnquoteProfileValue(Entries[Found].Value);
+        return ValueAt(Found);
     }
 };
 
@@ -254,8 +284,10 @@ void TProfileSectionFill::ForEachListedName(const TProfileSection& Section, std:
         constexpr std::size_t Ahead = 8;
         const std::uint32_t AheadHash =
             I + Ahead < Impl->NameOf.size() ? Impl->NameOf[I + Ahead].Hash : Hash;
+        // The key map asks with an empty default: a name with no value answers "".
         if (Count == Name.size()) {
-            Visit(Context, Name, UnquoteProfileValue(Impl->Entries[First].Value), Hash, AheadHash);
+            Visit(Context, Name, Impl->ValueAt(First).value_or(std::string_view()), Hash,
+                  AheadHash);
         } else {
             // A name cut short is a name of its own, which another entry may have.
             const std::string_view Cut = Name.substr(0, Count);
@@ -263,7 +295,7 @@ void TProfileSectionFill::ForEachListedName(const TProfileSection& Section, std:
             const std::size_t Found = Impl->Find(Cut, CutHash);
             Visit(Context, Cut,
                   Found != TProfileSection::TImpl::NoEntry
-                      ? UnquoteProfileValue(Impl->Entries[Found].Value)
+                      ? Impl->ValueAt(Found).value_or(std::string_view())
                       : std::string_view(),
                   CutHash, AheadHash);
         }
@@ -277,6 +309,11 @@ void TProfileSectionFill::Begin(TProfileSection& Section) {
 void TProfileSectionFill::Add(TProfileSection& Section, std::size_t Line, std::string_view Name,
                               std::string_view Value) {
     Section.FImpl->Add(Line, Name, Value);
+}
+
+void TProfileSectionFill::AddWithoutValue(TProfileSection& Section, std::string_view Name) {
+    TProfileSection::TImpl& Impl = *Section.FImpl;
+    Impl.WithoutValue.push_back({std::string(Name), Impl.Entries.size()});
 }
 
 void TProfileSectionFill::End(TProfileSection& Section) {
