@@ -36,6 +36,10 @@ void ReadSectionKeys(TIniFile& Ini, std::string_view Section, TStringList& Keys)
 
 } // namespace
 
+bool ReadsThroughSystemReader() {
+    return TIniFile::SystemReader();
+}
+
 TKeyStringList::TKeyStringList() {
     for (const std::string_view Name : KeyNames) {
         Add(std::string(Name));

@@ -36,6 +36,10 @@ TIniFile::TIniFile(std::string FileName) : FFileName(std::move(FileName)) {}
 
 TIniFile::~TIniFile() = default;
 
+bool TIniFile::SystemReader() {
+    return true;
+}
+
 const TProfileSection* TIniFile::PortableSection(std::string_view) {
     return nullptr;
 }
