@@ -30,8 +30,8 @@ DIFFERENCES = {
     "best-fit": "Windows reads text outside its ANSI code page as the nearest character "
                 "it has (a dotless i as I)",
     "odd-byte": "Wine reads half a UTF-16 unit past the end of a file of an odd length",
-    "layout-name": "a key named by the keyboard layout, not by the reader: Wine's layout "
-                   "names fewer keys (Ctrl alone) than the portable table",
+    "layout-name": "a key that only the keyboard layout names, not the reader: the system's "
+                   "names, which may differ from the Linux build's US names",
 }
 
 # The keys the portable table names by their layout names (Shift, Ctrl, Alt, Pause, Caps Lock,
