@@ -47,6 +47,10 @@ template <class TIndexOf> TShortCut ShortCutOfValue(std::string_view Value, TInd
 
 } // namespace
 
+bool ReadsThroughSystemReader() {
+    return TIniFile::SystemReader();
+}
+
 TKeyStringList::TKeyStringList() {
     for (const std::string_view Name : KeyNames) {
         Add(std::string(Name));

@@ -47,8 +47,8 @@ struct TProfileRead {
 };
 
 // Reads Source by the reader's rules (LF, CR LF and CR end lines; lines are trimmed; a NUL
-// ends a line's text; a byte-order mark names the encoding), once, as Read asks. Without a
-// visitor it stops at the end of the kept section.
+// ends a name or a value, not its line; a byte-order mark names the encoding), once, as Read asks.
+// Without a visitor it stops at the end of the kept section.
 void ReadProfile(TByteSource& Source, const TProfileRead& Read);
 
 } // namespace keymap

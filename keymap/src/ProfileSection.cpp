@@ -81,6 +81,24 @@ void TProfileSection::TImpl::End() {
             Names.Take(Slot, Hash, I);
         }
     }
+    for (const TWithoutValue& Line : WithoutValue) {
+        const std::size_t First = Find(Line.Name, Names.HashOf(Line.Name));
+        if (First != TNameIndex::NoItem && First >= Line.Before) {
+            Hidden.push_back(static_cast<std::uint32_t>(First));
+        }
+    }
+    std::ranges::sort(Hidden);
+}
+
+void TProfileSection::TImpl::AddWithoutValue(std::string_view Name) {
+    WithoutValue.push_back({std::string(Name), Entries.size()});
+}
+
+std::optional<std::string_view> TProfileSection::TImpl::ValueAt(std::size_t Index) const {
+    if (!Hidden.empty() && std::ranges::binary_search(Hidden, static_cast<std::uint32_t>(Index))) {
+        return std::nullopt;
+    }
+    return UnquoteProfileValue(Entries[Index].Value);
 }
 
 template <class TTake>
@@ -115,7 +133,7 @@ std::optional<std::string_view> TProfileSection::TImpl::ValueOf(std::string_view
     if (Found == TNameIndex::NoItem) {
         return std::nullopt;
     }
-    return UnquoteProfileValue(Entries[Found].Value);
+    return ValueAt(Found);
 }
 
 TProfileSection::TProfileSection() = default;
@@ -189,8 +207,9 @@ void TProfileSection::TImpl::ForEachListedName(std::size_t BufferSize,
         constexpr std::size_t Ahead = 8;
         const TNameIndex::THash AheadHash =
             I + Ahead < NameOf.size() ? NameOf[I + Ahead].Hash : Hash;
+        // The key map asks with an empty default: a name with no value answers "".
         if (Count == Name.size()) {
-            Visit(Name, UnquoteProfileValue(Entries[First].Value), Hash, AheadHash);
+            Visit(Name, ValueAt(First).value_or(std::string_view()), Hash, AheadHash);
             return;
         }
         // A name cut short is a name of its own, which another entry may have.
@@ -198,7 +217,7 @@ void TProfileSection::TImpl::ForEachListedName(std::size_t BufferSize,
         const TNameIndex::THash ShortHash = Names.HashOf(Short);
         const std::size_t Found = Find(Short, ShortHash);
         Visit(Short,
-              Found != TNameIndex::NoItem ? UnquoteProfileValue(Entries[Found].Value)
+              Found != TNameIndex::NoItem ? ValueAt(Found).value_or(std::string_view())
                                           : std::string_view(),
               ShortHash, AheadHash);
     });

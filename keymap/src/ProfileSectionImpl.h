@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,10 +28,22 @@ struct TProfileSection::TImpl {
     };
     std::vector<TNameOf> NameOf; // per entry
     TNameIndex Names;            // the first entry of each name, once the section ends
+    // The lines without "=", each with the count of entries before it: a look-up of its text
+    // answers the default, and so does one of any later entry of that name.
+    struct TWithoutValue {
+        std::string Name;
+        std::size_t Before = 0;
+    };
+    std::vector<TWithoutValue> WithoutValue;
+    // The first entries of a name that such a line comes before, in order; mostly none.
+    std::vector<std::uint32_t> Hidden;
 
     // Keeps a copy of the entry. Until the section ends, each entry counts as the first of its
     // name, and no look-up answers.
     void Add(std::size_t Line, std::string_view Name, std::string_view Value);
+    // A line without "=": no entry, and not listed, but a look-up of its text as a name answers
+    // the default, and so does one of a later entry of that name.
+    void AddWithoutValue(std::string_view Name);
     // Indexes the names added.
     void End();
 
@@ -38,6 +51,9 @@ struct TProfileSection::TImpl {
     [[nodiscard]] std::size_t Find(std::string_view Name, TNameIndex::THash Hash) const;
     // What a look-up of Name answers, quotes removed; none for a name the section lacks.
     [[nodiscard]] std::optional<std::string_view> ValueOf(std::string_view Name) const;
+    // The value a look-up answers from entry Index, the first of its name: none for a hidden
+    // one.
+    [[nodiscard]] std::optional<std::string_view> ValueAt(std::size_t Index) const;
 
     using THashedNameVisitor =
         TFunctionRef<void(std::string_view Name, std::string_view Value, TNameIndex::THash Hash,

@@ -16,10 +16,16 @@ int Length(std::string_view Text) {
     return Text.size() > INT_MAX ? INT_MAX : static_cast<int>(Text.size());
 }
 
+// The text's first character: the system refuses a null pointer even for no text, which an
+// empty view may hold.
+const char* Chars(std::string_view Text) {
+    return Text.data() != nullptr ? Text.data() : "";
+}
+
 } // namespace
 
 bool SameText(std::string_view A, std::string_view B) {
-    return CompareStringA(UserDefaultLocale, NORM_IGNORECASE, A.data(), Length(A), B.data(),
+    return CompareStringA(UserDefaultLocale, NORM_IGNORECASE, Chars(A), Length(A), Chars(B),
                           Length(B)) == CSTR_EQUAL;
 }
 
