@@ -64,19 +64,20 @@ TEST(PortableIniFile, AnEntryWithoutANameHidesNoOtherEntry) {
     EXPECT_EQ(Map.ShortCutOf("Close"), 0x1B);
 }
 
-// The name indexes hash by CaseHash, which reads eight bytes at a time and a shorter rest in
-// overlapping pieces: texts equal but for case hash alike at every length and place, and the
-// bytes beside the letters, or with their high bit set, are not folded with them.
+// The name indexes hash by CaseHash, which reads eight bytes at a time and a shorter rest byte
+// by byte: texts equal but for case hash alike at every length and place, and the bytes beside
+// the letters, or with their high bit set, are not folded with them.
 TEST(PortableTextCompare, HashesAlikeWhatComparesEqual) {
+    const THashKey Key{0x0123456789ABCDEFULL, 0xFEDCBA9876543210ULL};
     for (std::size_t Size = 1; Size <= 25; ++Size) {
         const std::string Lower = std::string("abcdefghijklmnopqrstuvwxyz").substr(0, Size);
         for (std::size_t At = 0; At < Size; ++At) {
             std::string Upper = Lower;
             Upper[At] = static_cast<char>(Upper[At] - 'a' + 'A');
-            EXPECT_EQ(platform::CaseHash(Upper), platform::CaseHash(Lower)) << Upper;
+            EXPECT_EQ(platform::CaseHash(Upper, Key), platform::CaseHash(Lower, Key)) << Upper;
         }
-        EXPECT_EQ(platform::CaseHash(std::string(Size, 'Z')),
-                  platform::CaseHash(std::string(Size, 'z')));
+        EXPECT_EQ(platform::CaseHash(std::string(Size, 'Z'), Key),
+                  platform::CaseHash(std::string(Size, 'z'), Key));
     }
     const std::pair<std::string_view, std::string_view> Different[] = {
         {"@", "`"},
@@ -89,7 +90,7 @@ TEST(PortableTextCompare, HashesAlikeWhatComparesEqual) {
         {"ab", "abab"},
     };
     for (const auto& [A, B] : Different) {
-        EXPECT_NE(platform::CaseHash(A), platform::CaseHash(B)) << A << " " << B;
+        EXPECT_NE(platform::CaseHash(A, Key), platform::CaseHash(B, Key)) << A << " " << B;
     }
 }
 
