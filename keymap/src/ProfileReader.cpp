@@ -268,7 +268,7 @@ namespace {
 class TProfileReading {
 public:
     TProfileReading(TByteSource& Source, const TProfileRead& Read)
-        : FRead(Read), FLines(Source, Read.BlockSize),
+        : FRead(Read), FSource(Source), FLines(Source, Read.BlockSize),
           FState(Read.SectionName ? TState::Before : TState::After) {
         FLines.HeadersOnly = !Read.VisitAll;
         if (Read.Section != nullptr) {
@@ -279,6 +279,9 @@ public:
     void Run() {
         FLines.ForEach([this](std::string_view Line) { return Take(Line); });
         if (FKept != nullptr) {
+            if (FKept->SecondLook && FSource.Rewind()) {
+                LookAgain();
+            }
             FKept->End();
         }
     }
@@ -345,7 +348,25 @@ private:
         }
     }
 
+    // The section kept more lines without "=" than it keeps in memory: a second reading finds
+    // those that come before the first entry of a kept name.
+    void LookAgain() {
+        TProfileSectionAccess::TImpl& Kept = *FKept;
+        bool In = false;
+        bool Seen = false;
+        const auto See = [&](const TProfileLine& Line) {
+            if (Line.Kind == TProfileLine::TKind::Header) {
+                In = !In && !Seen && platform::SameText(Line.Name, *FRead.SectionName);
+                Seen = Seen || In;
+            } else if (In && Line.Kind == TProfileLine::TKind::Text) {
+                Kept.SeeWithoutValue(Line.Number, Line.Value);
+            }
+        };
+        TProfileReading(FSource, {FRead.SectionName, nullptr, See, false, FRead.BlockSize}).Run();
+    }
+
     const TProfileRead& FRead;
+    TByteSource& FSource;
     TProfileLines FLines;
     TState FState;
     TProfileLine FScanned;

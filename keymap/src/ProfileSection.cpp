@@ -28,70 +28,136 @@ std::uint32_t CopyValue(std::string_view Value, std::span<char> Buffer) {
 
 } // namespace
 
-inline void TProfileSection::TImpl::Keep(std::string_view& Name, std::string_view& Value) {
-    const std::size_t Size = Name.size() + Value.size();
-    if (Size > FreeSize) {
-        const std::size_t BlockSize = std::max<std::size_t>(Size, 16 * 1024);
+inline std::string_view TProfileSection::TImpl::Keep(std::string_view Text) {
+    if (Text.size() > FreeSize) {
+        const std::size_t BlockSize = std::max<std::size_t>(Text.size(), 16 * 1024);
         Blocks.push_back(std::make_unique_for_overwrite<char[]>(BlockSize));
         Free = Blocks.back().get();
         FreeSize = BlockSize;
     }
     char* const Kept = Free;
-    CopyShort(Name, Kept);
-    CopyShort(Value, Kept + Name.size());
-    Name = {Kept, Name.size()};
-    Value = {Kept + Name.size(), Value.size()};
-    Free += Size;
-    FreeSize -= Size;
+    CopyShort(Text, Kept);
+    Free += Text.size();
+    FreeSize -= Text.size();
+    return {Kept, Text.size()};
 }
 
 std::size_t TProfileSection::TImpl::Find(std::string_view Name, TNameIndex::THash Hash) const {
     return Names.Find(Name, Hash, NameOfEntry());
 }
 
-void TProfileSection::TImpl::Add(std::size_t Line, std::string_view Name, std::string_view Value) {
-    const std::size_t Index = Entries.size();
-    if (Index >= UINT32_MAX) {
-        throw std::length_error("too many entries in one section");
+std::uint32_t TProfileSection::TImpl::KeepEntry(std::size_t Line, std::string_view Name,
+                                                std::string_view Value, TNameIndex::TSlot& Slot,
+                                                TNameIndex::THash Hash) {
+    const auto Index = static_cast<std::uint32_t>(Entries.size());
+    Names.Take(Slot, Hash, Index);
+    Entries.push_back({Line, Keep(Name), Keep(Value)});
+    // A line without "=" of the name came before its first entry.
+    if (!WithoutValue.empty() &&
+        WithoutValueNames.Find(Name, Hash, NameOfWithoutValue()) != TNameIndex::NoItem) {
+        Hidden.push_back(Index);
     }
-    // Each name is folded once, here, from the line as read: the copy just made would be read
-    // back before its stores complete.
-    const TNameIndex::THash Hash = Names.HashOf(Name);
-    Keep(Name, Value);
-    Entries.push_back({Line, Name, Value});
-    NameOf.push_back({static_cast<std::uint32_t>(Index), Hash});
+    return Index;
 }
 
-// The index is made once for all the names, and each probe's slot is fetched a few entries
-// ahead, so that no probe waits for memory.
-void TProfileSection::TImpl::End() {
-    Names.Reserve(Entries.size());
-    constexpr std::size_t Ahead = 8;
-    for (std::size_t I = 0; I < Entries.size(); ++I) {
-        if (I + Ahead < Entries.size()) {
-            Names.Prefetch(NameOf[I + Ahead].Hash);
-        }
-        // The probe that finds no earlier entry of the name ends on the free slot the entry
-        // takes.
-        const TNameIndex::THash Hash = NameOf[I].Hash;
-        TNameIndex::TSlot& Slot = Names.Probe(Entries[I].Name, Hash, NameOfEntry());
-        if (Slot.Item != 0) {
-            NameOf[I].First = Slot.Item - 1;
-        } else {
-            Names.Take(Slot, Hash, I);
+bool TProfileSection::TImpl::MayBeKept(std::string_view Name) const {
+    if (Name.empty()) {
+        return true; // not listed, but found by a look-up of the empty name
+    }
+    if (!ListFull) {
+        // A name listed later, whole or cut short, has at most the room left.
+        return Name.size() <= ListLimit - ListBytes;
+    }
+    const TListed& Last = Listed.back();
+    return Last.First == NoEntry && platform::SameText(Name, Last.Name);
+}
+
+// The index is grown as the names come, each probe serving the look-up and the insertion:
+// a section holds at most as many first entries as its list holds names, and once the list is
+// full, the only entries still kept are those of the name it cut short and of the empty name.
+void TProfileSection::TImpl::Add(std::size_t Line, std::string_view Name, std::string_view Value) {
+    if (ListFull && !MayBeKept(Name)) {
+        return;
+    }
+    const TNameIndex::THash Hash = Names.HashOf(Name);
+    Names.Reserve(Entries.size() + 1);
+    TNameIndex::TSlot& Slot = Names.Probe(Name, Hash, NameOfEntry());
+    const bool Known = Slot.Item != 0;
+    const std::uint32_t First = Known ? Slot.Item - 1 : KeepEntry(Line, Name, Value, Slot, Hash);
+    if (Name.empty()) {
+        return; // an empty name would end the list
+    }
+    if (ListFull) {
+        Listed.back().First = First; // the first entry of the name cut short
+        return;
+    }
+    const std::size_t Count = std::min(Name.size(), ListLimit - ListBytes);
+    if (Count == Name.size()) {
+        Listed.push_back({Known ? Keep(Name) : Entries[First].Name, First, Hash});
+        ListBytes += Count;
+        ListFull = ListBytes == ListLimit;
+        ListBytes += ListFull ? 0 : 1;
+    } else {
+        // A name cut short is a name of its own, which an entry before or after may have.
+        const std::string_view Short = Keep(Name.substr(0, Count));
+        const TNameIndex::THash ShortHash = Names.HashOf(Short);
+        const std::size_t Found = Find(Short, ShortHash);
+        Listed.push_back({Short,
+                          Found != TNameIndex::NoItem ? static_cast<std::uint32_t>(Found) : NoEntry,
+                          ShortHash});
+        ListBytes = ListLimit;
+        ListFull = true;
+    }
+    if (ListFull && !WithoutValue.empty()) {
+        // Only the lines of the names still to be kept may hide an entry now.
+        std::vector<std::string> Lines;
+        Lines.swap(WithoutValue);
+        WithoutValueNames.Clear();
+        WithoutValueBytes = 0;
+        for (const std::string& Text : Lines) {
+            AddWithoutValue(Text);
         }
     }
-    for (const TWithoutValue& Line : WithoutValue) {
-        const std::size_t First = Find(Line.Name, Names.HashOf(Line.Name));
-        if (First != TNameIndex::NoItem && First >= Line.Before) {
-            Hidden.push_back(static_cast<std::uint32_t>(First));
-        }
-    }
-    std::ranges::sort(Hidden);
 }
 
 void TProfileSection::TImpl::AddWithoutValue(std::string_view Name) {
-    WithoutValue.push_back({std::string(Name), Entries.size()});
+    if (SecondLook || !MayBeKept(Name)) {
+        return;
+    }
+    const TNameIndex::THash Hash = Names.HashOf(Name);
+    if (Find(Name, Hash) != TNameIndex::NoItem) {
+        return; // the name's first entry came before: the line hides nothing
+    }
+    WithoutValueNames.Reserve(WithoutValue.size() + 1);
+    TNameIndex::TSlot& Slot = WithoutValueNames.Probe(Name, Hash, NameOfWithoutValue());
+    if (Slot.Item != 0) {
+        return;
+    }
+    // A name's own bytes and about as many again for its string and slot.
+    WithoutValueBytes += Name.size() + sizeof(std::string) + 2 * sizeof(TNameIndex::TSlot);
+    if (WithoutValueBytes > WithoutValueLimit) {
+        // Too many to keep: a second reading of the section finds them.
+        SecondLook = true;
+        WithoutValue = {};
+        WithoutValueNames = TNameIndex();
+        return;
+    }
+    WithoutValueNames.Take(Slot, Hash, WithoutValue.size());
+    WithoutValue.emplace_back(Name);
+}
+
+void TProfileSection::TImpl::SeeWithoutValue(std::size_t Line, std::string_view Name) {
+    const std::size_t Found = Find(Name, Names.HashOf(Name));
+    if (Found != TNameIndex::NoItem && Entries[Found].Line > Line) {
+        Hidden.push_back(static_cast<std::uint32_t>(Found));
+    }
+}
+
+void TProfileSection::TImpl::End() {
+    WithoutValue = {};
+    WithoutValueNames = TNameIndex();
+    std::ranges::sort(Hidden);
+    Hidden.erase(std::unique(Hidden.begin(), Hidden.end()), Hidden.end());
 }
 
 std::optional<std::string_view> TProfileSection::TImpl::ValueAt(std::size_t Index) const {
@@ -108,12 +174,8 @@ std::uint32_t TProfileSection::TImpl::ListNames(std::size_t BufferSize, bool& Cu
     // Names and their NULs go up to BufferSize - 2, which leaves room for the final NUL.
     const std::size_t Limit = BufferSize - 2;
     std::size_t Total = 0;
-    for (std::size_t I = 0; I < Entries.size(); ++I) {
-        const std::string_view Name = Entries[I].Name;
-        // An empty name would read as the end of the list and hide every later entry.
-        if (Name.empty()) {
-            continue;
-        }
+    for (std::size_t I = 0; I < Listed.size(); ++I) {
+        const std::string_view Name = Listed[I].Name;
         const std::size_t Count = std::min(Name.size(), Limit - Total);
         if (Count != 0) {
             Take(I, Count);
@@ -172,7 +234,7 @@ std::uint32_t TProfileSection::ReadProfileString(std::optional<std::string_view>
     bool Cut = false;
     const std::uint32_t Length =
         FImpl->ListNames(Buffer.size(), Cut, [&](std::size_t I, std::size_t Count) {
-            std::copy_n(FImpl->Entries[I].Name.data(), Count, Buffer.data() + Pos);
+            std::copy_n(FImpl->Listed[I].Name.data(), Count, Buffer.data() + Pos);
             Pos += Count;
             Buffer[Pos++] = '\0';
         });
@@ -200,26 +262,27 @@ void TProfileSection::TImpl::ForEachListedName(std::size_t BufferSize,
     if (BufferSize < 2) {
         return;
     }
+    // The key map asks with an empty default: a name with no value answers "".
+    const auto Answer = [this](std::size_t Entry) {
+        return Entry != TNameIndex::NoItem && Entry != NoEntry
+                   ? ValueAt(Entry).value_or(std::string_view())
+                   : std::string_view();
+    };
     bool Cut = false;
     ListNames(BufferSize, Cut, [&](std::size_t I, std::size_t Count) {
-        const std::string_view Name = Entries[I].Name;
-        const auto [First, Hash] = NameOf[I];
+        const auto [Name, First, Hash] = Listed[I];
         constexpr std::size_t Ahead = 8;
         const TNameIndex::THash AheadHash =
-            I + Ahead < NameOf.size() ? NameOf[I + Ahead].Hash : Hash;
-        // The key map asks with an empty default: a name with no value answers "".
+            I + Ahead < Listed.size() ? Listed[I + Ahead].Hash : Hash;
         if (Count == Name.size()) {
-            Visit(Name, ValueAt(First).value_or(std::string_view()), Hash, AheadHash);
+            Visit(Name, Answer(First), Hash, AheadHash);
             return;
         }
-        // A name cut short is a name of its own, which another entry may have.
+        // Cut shorter than the section keeps it: a name of its own, which only the entries
+        // kept may answer.
         const std::string_view Short = Name.substr(0, Count);
         const TNameIndex::THash ShortHash = Names.HashOf(Short);
-        const std::size_t Found = Find(Short, ShortHash);
-        Visit(Short,
-              Found != TNameIndex::NoItem ? ValueAt(Found).value_or(std::string_view())
-                                          : std::string_view(),
-              ShortHash, AheadHash);
+        Visit(Short, Answer(Find(Short, ShortHash)), ShortHash, AheadHash);
     });
 }
 

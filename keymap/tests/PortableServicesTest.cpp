@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utility>
 
 namespace keymap {
@@ -111,6 +113,33 @@ TEST(PortableIniFile, ReadsOnlyRegularFiles) {
         EXPECT_EQ(Ini.ReadProfileString("S", "A", "dflt", Buffer), 4u);
         EXPECT_STREQ(Buffer.data(), "dflt");
     }
+}
+
+// A file is read to the size it had when opened: a procfs file is regular and of size 0, though
+// its reads go on for gigabytes, and reads as empty at once. The load runs in a child that an
+// alarm ends, so that a reader that went on could not hold the suite.
+TEST(PortableIniFile, ReadsAFileToItsSizeWhenOpened) {
+    if (!std::filesystem::exists("/proc/self/pagemap")) {
+        GTEST_SKIP() << "no /proc/self/pagemap here";
+    }
+    testing::TTempDir Dir;
+    const auto Link = Dir.Path() / "keyboard.ini";
+    std::filesystem::create_symlink("/proc/self/pagemap", Link);
+    const pid_t Child = ::fork();
+    ASSERT_GE(Child, 0);
+    if (Child == 0) {
+        ::alarm(10);
+        TKeyStringList Map;
+        Map.IniFileAndSectionName(Link.string(), "KeyboardMap");
+        ::_exit(Map.Loaded() && Map.SectionKeys().Count() == 0 && Map.ShortCutOf("MoveUp") == 0
+                    ? 0
+                    : 1);
+    }
+    int Status = 0;
+    ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
+    EXPECT_TRUE(WIFEXITED(Status))
+        << "the load did not end (signal " << (WIFSIGNALED(Status) ? WTERMSIG(Status) : 0) << ")";
+    EXPECT_EQ(WIFEXITED(Status) ? WEXITSTATUS(Status) : -1, 0) << "it did not load as empty";
 }
 
 } // namespace
