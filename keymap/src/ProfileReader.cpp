@@ -326,7 +326,7 @@ private:
             if (FScanned.Kind == TProfileLine::TKind::Entry) {
                 FKept->Add(FLines.LineNumber(), FScanned.Name, FScanned.Value);
             } else if (FScanned.Kind == TProfileLine::TKind::Text) {
-                FKept->AddWithoutValue(FScanned.Value);
+                FKept->AddWithoutValue(FLines.LineNumber(), FScanned.Value);
             }
         }
         Visit();

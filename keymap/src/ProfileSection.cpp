@@ -28,6 +28,23 @@ std::uint32_t CopyValue(std::string_view Value, std::span<char> Buffer) {
 
 } // namespace
 
+inline std::string_view TProfileSection::TImpl::Keep2(std::string_view First,
+                                                      std::string_view Second) {
+    const std::size_t Size = First.size() + Second.size();
+    if (Size > FreeSize) {
+        const std::size_t BlockSize = std::max<std::size_t>(Size, 16 * 1024);
+        Blocks.push_back(std::make_unique_for_overwrite<char[]>(BlockSize));
+        Free = Blocks.back().get();
+        FreeSize = BlockSize;
+    }
+    char* const Kept = Free;
+    CopyShort(First, Kept);
+    CopyShort(Second, Kept + First.size());
+    Free += Size;
+    FreeSize -= Size;
+    return {Kept, Size};
+}
+
 inline std::string_view TProfileSection::TImpl::Keep(std::string_view Text) {
     if (Text.size() > FreeSize) {
         const std::size_t BlockSize = std::max<std::size_t>(Text.size(), 16 * 1024);
@@ -46,23 +63,23 @@ std::size_t TProfileSection::TImpl::Find(std::string_view Name, TNameIndex::THas
     return Names.Find(Name, Hash, NameOfEntry());
 }
 
-std::uint32_t TProfileSection::TImpl::KeepEntry(std::size_t Line, std::string_view Name,
-                                                std::string_view Value, TNameIndex::TSlot& Slot,
-                                                TNameIndex::THash Hash) {
+std::uint32_t TProfileSection::TImpl::PushEntry(std::size_t Line, std::string_view Name,
+                                                std::string_view Value, TNameIndex::THash Hash) {
     const auto Index = static_cast<std::uint32_t>(Entries.size());
-    Names.Take(Slot, Hash, Index);
-    Entries.push_back({Line, Keep(Name), Keep(Value)});
-    // A line without "=" of the name came before its first entry.
-    if (!WithoutValue.empty() &&
-        WithoutValueNames.Find(Name, Hash, NameOfWithoutValue()) != TNameIndex::NoItem) {
-        Hidden.push_back(Index);
+    // One copy of both, one after the other.
+    const std::string_view Both = Keep2(Name, Value);
+    Entries.push_back({Line, Both.substr(0, Name.size()), Both.substr(Name.size())});
+    if (Name.empty()) {
+        EmptyKept = true;
+        EmptyHash = Hash;
+        EmptyEntry = Index;
     }
     return Index;
 }
 
 bool TProfileSection::TImpl::MayBeKept(std::string_view Name) const {
     if (Name.empty()) {
-        return true; // not listed, but found by a look-up of the empty name
+        return !EmptyKept; // not listed, but found by a look-up of the empty name
     }
     if (!ListFull) {
         // A name listed later, whole or cut short, has at most the room left.
@@ -72,69 +89,139 @@ bool TProfileSection::TImpl::MayBeKept(std::string_view Name) const {
     return Last.First == NoEntry && platform::SameText(Name, Last.Name);
 }
 
-// The index is grown as the names come, each probe serving the look-up and the insertion:
-// a section holds at most as many first entries as its list holds names, and once the list is
-// full, the only entries still kept are those of the name it cut short and of the empty name.
+// Until the list is full, the entries are only kept, and each name hashed from the line as read;
+// the index is then made once for all of them, each probe's slot fetched a few entries ahead,
+// so that no probe waits for memory. Past the list, only the entries of the name it cut short
+// and of the empty name are still kept.
 void TProfileSection::TImpl::Add(std::size_t Line, std::string_view Name, std::string_view Value) {
-    if (ListFull && !MayBeKept(Name)) {
+    if (ListFull) {
+        AddPastTheList(Line, Name, Value);
         return;
     }
-    const TNameIndex::THash Hash = Names.HashOf(Name);
-    Names.Reserve(Entries.size() + 1);
-    TNameIndex::TSlot& Slot = Names.Probe(Name, Hash, NameOfEntry());
-    const bool Known = Slot.Item != 0;
-    const std::uint32_t First = Known ? Slot.Item - 1 : KeepEntry(Line, Name, Value, Slot, Hash);
-    if (Name.empty()) {
-        return; // an empty name would end the list
+    if (Name.empty() && EmptyKept) {
+        return;
     }
-    if (ListFull) {
-        Listed.back().First = First; // the first entry of the name cut short
+    if (Entries.size() == Entries.capacity()) {
+        // Room for a map's names at once; more in steps of as many.
+        constexpr std::size_t Step = 1024;
+        Entries.reserve(Entries.size() + Step);
+        Listed.reserve(Listed.size() + Step);
+    }
+    const TNameIndex::THash Hash = Names.HashOf(Name);
+    if (Name.empty()) {
+        PushEntry(Line, Name, Value, Hash); // an empty name would end the list
         return;
     }
     const std::size_t Count = std::min(Name.size(), ListLimit - ListBytes);
     if (Count == Name.size()) {
-        Listed.push_back({Known ? Keep(Name) : Entries[First].Name, First, Hash});
+        const std::uint32_t Index = PushEntry(Line, Name, Value, Hash);
+        Listed.push_back({Entries[Index].Name, Index, Hash});
         ListBytes += Count;
         ListFull = ListBytes == ListLimit;
         ListBytes += ListFull ? 0 : 1;
     } else {
         // A name cut short is a name of its own, which an entry before or after may have.
         const std::string_view Short = Keep(Name.substr(0, Count));
-        const TNameIndex::THash ShortHash = Names.HashOf(Short);
-        const std::size_t Found = Find(Short, ShortHash);
-        Listed.push_back({Short,
-                          Found != TNameIndex::NoItem ? static_cast<std::uint32_t>(Found) : NoEntry,
-                          ShortHash});
+        Listed.push_back({Short, NoEntry, Names.HashOf(Short)});
         ListBytes = ListLimit;
         ListFull = true;
     }
-    if (ListFull && !WithoutValue.empty()) {
-        // Only the lines of the names still to be kept may hide an entry now.
-        std::vector<std::string> Lines;
-        Lines.swap(WithoutValue);
-        WithoutValueNames.Clear();
-        WithoutValueBytes = 0;
-        for (const std::string& Text : Lines) {
-            AddWithoutValue(Text);
+    if (ListFull) {
+        IndexAll();
+    }
+}
+
+void TProfileSection::TImpl::IndexAll() {
+    Indexed = true;
+    Names.Reserve(Entries.size());
+    // Entry I moves to its new place among the first of each name, or gives way to the first
+    // of its own.
+    std::vector<std::uint32_t> NewIndex(Entries.size());
+    std::uint32_t Kept = 0;
+    // Each entry but the empty name's is listed, in order, with its hash.
+    const auto HashOfEntry = [this](std::size_t I) {
+        return I == EmptyEntry ? EmptyHash : Listed[I > EmptyEntry ? I - 1 : I].Hash;
+    };
+    constexpr std::size_t Ahead = 8;
+    for (std::size_t I = 0; I < Entries.size(); ++I) {
+        if (I + Ahead < Entries.size()) {
+            Names.Prefetch(HashOfEntry(I + Ahead));
+        }
+        const TNameIndex::THash Hash = HashOfEntry(I);
+        TNameIndex::TSlot& Slot = Names.Probe(Entries[I].Name, Hash, NameOfEntry());
+        if (Slot.Item != 0) {
+            NewIndex[I] = Slot.Item - 1;
+        } else {
+            Entries[Kept] = Entries[I];
+            Names.Take(Slot, Hash, Kept);
+            NewIndex[I] = Kept++;
+        }
+    }
+    Entries.resize(Kept);
+    for (TListed& Name : Listed) {
+        if (Name.First != NoEntry) {
+            Name.First = NewIndex[Name.First];
+        } else if (const std::size_t Found = Find(Name.Name, Name.Hash);
+                   Found != TNameIndex::NoItem) {
+            Name.First = static_cast<std::uint32_t>(Found); // the name cut short, seen before
+        }
+    }
+    // The lines without "=" that came before the first entry of their name hide it; of the
+    // others, only those of a name still to be kept stay.
+    std::vector<TWithoutValue> Lines;
+    Lines.swap(WithoutValue);
+    WithoutValueNames.Clear();
+    WithoutValueBytes = 0;
+    for (const TWithoutValue& Line : Lines) {
+        const std::size_t Found = Find(Line.Name, Names.HashOf(Line.Name));
+        if (Found != TNameIndex::NoItem) {
+            if (Entries[Found].Line > Line.Line) {
+                Hidden.push_back(static_cast<std::uint32_t>(Found));
+            }
+        } else {
+            AddWithoutValue(Line.Line, Line.Name);
         }
     }
 }
 
-void TProfileSection::TImpl::AddWithoutValue(std::string_view Name) {
+void TProfileSection::TImpl::AddPastTheList(std::size_t Line, std::string_view Name,
+                                            std::string_view Value) {
+    if (!MayBeKept(Name)) {
+        return;
+    }
+    const TNameIndex::THash Hash = Names.HashOf(Name);
+    Names.Reserve(Entries.size() + 1);
+    TNameIndex::TSlot& Slot = Names.Probe(Name, Hash, NameOfEntry());
+    if (Slot.Item != 0) {
+        return;
+    }
+    Names.Take(Slot, Hash, Entries.size());
+    const std::uint32_t Index = PushEntry(Line, Name, Value, Hash);
+    if (!Name.empty()) {
+        Listed.back().First = Index; // the first entry of the name cut short
+    }
+    // A line without "=" of the name came before it.
+    if (!WithoutValue.empty() &&
+        WithoutValueNames.Find(Name, Hash, NameOfWithoutValue()) != TNameIndex::NoItem) {
+        Hidden.push_back(Index);
+    }
+}
+
+void TProfileSection::TImpl::AddWithoutValue(std::size_t Line, std::string_view Name) {
     if (SecondLook || !MayBeKept(Name)) {
         return;
     }
     const TNameIndex::THash Hash = Names.HashOf(Name);
-    if (Find(Name, Hash) != TNameIndex::NoItem) {
+    if (Indexed && Find(Name, Hash) != TNameIndex::NoItem) {
         return; // the name's first entry came before: the line hides nothing
     }
     WithoutValueNames.Reserve(WithoutValue.size() + 1);
     TNameIndex::TSlot& Slot = WithoutValueNames.Probe(Name, Hash, NameOfWithoutValue());
     if (Slot.Item != 0) {
-        return;
+        return; // the first line of the name counts
     }
     // A name's own bytes and about as many again for its string and slot.
-    WithoutValueBytes += Name.size() + sizeof(std::string) + 2 * sizeof(TNameIndex::TSlot);
+    WithoutValueBytes += Name.size() + sizeof(TWithoutValue) + 2 * sizeof(TNameIndex::TSlot);
     if (WithoutValueBytes > WithoutValueLimit) {
         // Too many to keep: a second reading of the section finds them.
         SecondLook = true;
@@ -143,7 +230,7 @@ void TProfileSection::TImpl::AddWithoutValue(std::string_view Name) {
         return;
     }
     WithoutValueNames.Take(Slot, Hash, WithoutValue.size());
-    WithoutValue.emplace_back(Name);
+    WithoutValue.push_back({std::string(Name), Line});
 }
 
 void TProfileSection::TImpl::SeeWithoutValue(std::size_t Line, std::string_view Name) {
@@ -154,6 +241,9 @@ void TProfileSection::TImpl::SeeWithoutValue(std::size_t Line, std::string_view 
 }
 
 void TProfileSection::TImpl::End() {
+    if (!Indexed) {
+        IndexAll();
+    }
     WithoutValue = {};
     WithoutValueNames = TNameIndex();
     std::ranges::sort(Hidden);

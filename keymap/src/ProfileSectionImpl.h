@@ -31,7 +31,11 @@ struct TProfileSection::TImpl {
     // The first entry of each name kept, in file order: those a look-up answers from.
     std::vector<TEntry> Entries;
     std::vector<std::uint32_t> Hidden; // the entries a line without "=" came before, in order
-    TNameIndex Names;                  // over Entries
+    TNameIndex Names;                  // over Entries, once the list is full or the section ends
+    std::size_t EmptyEntry = SIZE_MAX; // until then, the empty name's entry and its hash
+    TNameIndex::THash EmptyHash = 0;
+    bool Indexed = false;
+    bool EmptyKept = false; // an entry of the empty name
 
     // The names the list holds, in file order, repeated names included; the last one may be
     // cut short, and is kept so.
@@ -47,7 +51,11 @@ struct TProfileSection::TImpl {
 
     // The lines without "=" whose names no entry has yet but a kept one still may, up to
     // WithoutValueLimit bytes of names; past that, the reader looks again (SecondLook).
-    std::vector<std::string> WithoutValue;
+    struct TWithoutValue {
+        std::string Name;
+        std::size_t Line = 0; // the first of the name
+    };
+    std::vector<TWithoutValue> WithoutValue;
     TNameIndex WithoutValueNames;
     std::size_t WithoutValueBytes = 0;
     static constexpr std::size_t WithoutValueLimit = 1 << 20;
@@ -56,7 +64,7 @@ struct TProfileSection::TImpl {
     void Add(std::size_t Line, std::string_view Name, std::string_view Value);
     // A line without "=": no entry, and not listed, but a look-up of its text as a name answers
     // the default, and so does one of a later entry of that name.
-    void AddWithoutValue(std::string_view Name);
+    void AddWithoutValue(std::size_t Line, std::string_view Name);
     // From a second reading of the section, when the first kept too few lines without "=":
     // such a line of Name at Line.
     void SeeWithoutValue(std::size_t Line, std::string_view Name);
@@ -86,9 +94,13 @@ struct TProfileSection::TImpl {
 private:
     // A copy of Text in the blocks.
     std::string_view Keep(std::string_view Text);
-    // Entry Line of Name, Value: kept as the first of its name.
-    std::uint32_t KeepEntry(std::size_t Line, std::string_view Name, std::string_view Value,
-                            TNameIndex::TSlot& Slot, TNameIndex::THash Hash);
+    // Copies of First and Second, one after the other, with one bump of the free space.
+    std::string_view Keep2(std::string_view First, std::string_view Second);
+    std::uint32_t PushEntry(std::size_t Line, std::string_view Name, std::string_view Value,
+                            TNameIndex::THash Hash);
+    // Makes the index once for the entries so far, keeping the first of each name alone.
+    void IndexAll();
+    void AddPastTheList(std::size_t Line, std::string_view Name, std::string_view Value);
     // Whether a kept name may still be Name: the list has room for it, or it is the name the
     // list cut short and no entry answers yet, or it is empty.
     [[nodiscard]] bool MayBeKept(std::string_view Name) const;
@@ -96,7 +108,7 @@ private:
         return [this](std::size_t Entry) { return Entries[Entry].Name; };
     }
     [[nodiscard]] auto NameOfWithoutValue() const {
-        return [this](std::size_t Line) { return WithoutValue[Line]; };
+        return [this](std::size_t Line) { return std::string_view(WithoutValue[Line].Name); };
     }
 };
 

@@ -182,11 +182,12 @@ TEST_F(KeyStringList, AnswersTheNameCutShortFromPastTheList) {
     }
     std::string Between;
     for (int I = 0; I < 5000; ++I) {
-        Between += "Later" + std::to_string(I) + "=y\nno value " + std::to_string(I) + "\n";
+        const std::string Number = std::to_string(I);
+        Between.append("Later").append(Number).append("=y\nno value ").append(Number) += '\n';
     }
     std::string ManyWithoutValue;
     for (int I = 0; I < 40000; ++I) {
-        ManyWithoutValue += "T" + std::to_string(I) + "\n";
+        ManyWithoutValue.append("T").append(std::to_string(I)) += '\n';
     }
     const struct {
         const char* Name;
@@ -214,7 +215,7 @@ TEST_F(KeyStringList, AnswersTheNameCutShortFromPastTheList) {
         EXPECT_EQ(Map.ValueOf("K2729"), "x");
         TProfileSection Section;
         ReadProfileSection(File, "KeyboardMap", Section);
-        EXPECT_EQ(Section.Entries().size(), 2732u) << "the listed names, MoveUpX and mo alone";
+        EXPECT_EQ(Section.Entries().size(), 2731u) << "the listed names' and mo's alone";
     }
 }
 
