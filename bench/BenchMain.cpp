@@ -1,21 +1,19 @@
-#include <benchmark/benchmark.h>
+// The allocator keeps its default settings: a load is measured as a program pays for it,
+// fresh pages and all.
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
+#include "BenchShapes.h"
+
+#include <benchmark/benchmark.h>
 
 #ifndef KEYMAP_BENCH_NO_FORM
 #include <QApplication>
 #endif
 
 int main(int argc, char** argv) {
-#if defined(__GLIBC__)
-    // Freed memory stays in the process, so that an iteration does not pay again for the
-    // first touch of pages the one before gave back: a load's cost, not the allocator's, is
-    // measured, and it does not swing with how busy the system is.
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-#endif
+    // A cold load runs alone in a process of its own, before anything else starts.
+    if (keymap::bench::RunColdChild(argc, argv)) {
+        return 0;
+    }
 #ifndef KEYMAP_BENCH_NO_FORM
     // The form is measured off screen unless a platform is asked for.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -23,6 +21,7 @@ int main(int argc, char** argv) {
     }
     QApplication Application(argc, argv);
 #endif
+    keymap::bench::RegisterLoadBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

@@ -271,6 +271,17 @@ std::string Visible(std::string_view Text) {
     return VisiblePrefix(Text, std::numeric_limits<std::size_t>::max()).first;
 }
 
+bool Printable(std::string_view Text) {
+    for (std::size_t I = 0; I < Text.size();) {
+        const TCodePoint C = DecodeUtf8(Text.substr(I));
+        if (C.Length == 0 || IsControl(C.Value)) {
+            return false;
+        }
+        I += C.Length;
+    }
+    return true;
+}
+
 std::string FormatText(const TReport& Report) {
     std::string Out =
         Visible(Report.File) + ", section [" + std::string(KeyboardMapSection) + "]\n";

@@ -1,6 +1,9 @@
 #include "check/KeymapCheck.h"
 #include "check/ReaderDifferences.h"
 
+#include "check/ActionWarnings.h"
+#include "check/Suggest.h"
+
 #include "actions/KeyboardActions.h"
 #include "keymap/KeyNames.h"
 #include "keymap/KeyStringList.h"
@@ -14,84 +17,6 @@
 
 namespace keymap::check {
 namespace {
-
-// Whether Text holds "vk_" in any letter case.
-bool HasMarkerInAnyCase(std::string_view Text) {
-    for (std::size_t I = 0; I + 3 <= Text.size(); ++I) {
-        if ((Text[I] == 'v' || Text[I] == 'V') && (Text[I + 1] == 'k' || Text[I + 1] == 'K') &&
-            Text[I + 2] == '_') {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Text that is nothing but modifier prefixes, such as "Ctrl+" or "Shift+^".
-bool OnlyModifiers(std::string_view Text) {
-    const TShortCut Probe = ShortCutFromText(std::string(Text) + "A");
-    return !Text.empty() && (Probe & 0xFF) == 0x41 && (Probe & 0xE000) != 0;
-}
-
-// The text with the modifiers that follow the key moved before it ("U+Ctrl" to "Ctrl+U"),
-// or empty when that does not name a key either.
-std::string ModifiersMovedFirst(std::string_view Text) {
-    std::vector<std::string_view> Parts;
-    for (std::size_t Begin = 0;;) {
-        const std::size_t Plus = Text.find('+', Begin);
-        Parts.push_back(Text.substr(Begin, Plus - Begin));
-        if (Plus == std::string_view::npos) {
-            break;
-        }
-        Begin = Plus + 1;
-    }
-    std::size_t Key = Parts.size();
-    while (Key > 1 && OnlyModifiers(std::string(Parts[Key - 1]) + "+")) {
-        --Key;
-    }
-    if (Key == Parts.size()) {
-        return {};
-    }
-    std::string Moved;
-    for (std::size_t I = Key; I < Parts.size(); ++I) {
-        Moved.append(Parts[I]).append("+");
-    }
-    for (std::size_t I = 0; I < Key; ++I) {
-        Moved.append(Parts[I]).append(I + 1 < Key ? "+" : "");
-    }
-    return ShortCutFromText(Moved) != 0 ? Moved : std::string();
-}
-
-std::string NoKeyReason(std::string_view Value) {
-    if (Value.empty()) {
-        return "the value is empty: the action has no shortcut";
-    }
-    if (const std::size_t Marker = Value.find("VK_"); Marker != std::string_view::npos) {
-        if (Marker > 0 && OnlyModifiers(Value.substr(0, Marker))) {
-            return "a modifier cannot be combined with a virtual-key name";
-        }
-        return "it contains \"VK_\" but is not one of the virtual-key names";
-    }
-    if (Value.find(';') != std::string_view::npos) {
-        return "a \";\" after a value is part of the value, not a comment";
-    }
-    if (HasMarkerInAnyCase(Value)) {
-        return "the marker VK_ must be written in capitals";
-    }
-    if (OnlyModifiers(Value)) {
-        return "only modifiers, no key";
-    }
-    if (Value.find_first_of(" \t") != std::string_view::npos) {
-        std::string Squeezed(Value);
-        std::erase_if(Squeezed, [](char C) { return C == ' ' || C == '\t'; });
-        return ShortCutFromText(Squeezed) != 0
-                   ? "spaces are part of the text; without them it reads " + Squeezed
-                   : "spaces are part of the text";
-    }
-    if (const std::string Moved = ModifiersMovedFirst(Value); !Moved.empty()) {
-        return "modifiers must come before the key: " + Moved;
-    }
-    return "it names no key";
-}
 
 // Why a shortcut can never match a key press in the window; empty when it can.
 std::string NeverFires(TShortCut Value) {
@@ -308,7 +233,8 @@ void CheckEntries(TReport& Report) {
                  Quoted(Row.Key) + " again: only line " + std::to_string(Row.FirstLine) +
                      " counts");
         } else if (Row.ShortCut == 0) {
-            Warn(Report, Row.Line, Quoted(Row.Value) + " names no key: " + Meaning.Reason);
+            Warn(Report, Row.Line,
+                 Row.Value.empty() ? Meaning.Reason : Quoted(Row.Value) + " " + Meaning.Reason);
         } else if (const std::string Never = NeverFires(Row.ShortCut); !Never.empty()) {
             Warn(Report, Row.Line, Row.Canonical + " can never fire: " + Never);
         }
@@ -418,6 +344,7 @@ TReport CheckFile(const std::string& File) {
     CheckAnswer(Report, MoveUpAction, Report.MoveUp);
     CheckAnswer(Report, CloseAction, Report.Close);
     CheckShared(Report);
+    CheckWhatHappens(Report, Read.Encoding);
     std::stable_sort(Report.Warnings.begin(), Report.Warnings.end(),
                      [](const TWarning& A, const TWarning& B) { return A.Line < B.Line; });
     return Report;

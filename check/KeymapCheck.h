@@ -49,7 +49,8 @@ struct TTextRow {
     std::string Text;
     TShortCut ShortCut = 0;
     std::string Canonical;
-    std::string Reason; // why the text names no key or never fires; empty when it works
+    std::string Reason; // why the text names no key or never fires, and what would work;
+                        // empty when it works
 };
 
 // What one entry value means, without a file.
@@ -62,6 +63,10 @@ struct TTextRow {
 // DEL and bytes that are not UTF-8 as \xHH of the byte; C1 controls, bidirectional controls and
 // the line and paragraph separators as \uHHHH of the character.
 [[nodiscard]] std::string Visible(std::string_view Text);
+
+// Whether Text is UTF-8 without a control character, so that Visible shows it as it is (a
+// backslash aside).
+[[nodiscard]] bool Printable(std::string_view Text);
 
 // The reports as text never pass a control character from the file or the arguments, and
 // shorten long keys and values; as JSON they are strict UTF-8 and carry every value in full,

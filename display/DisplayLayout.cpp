@@ -26,31 +26,37 @@ void FreeText(char* Text) {
     std::free(Text);
 }
 
-bool UseKeymap(xkb_keymap* Keymap) {
-    if (Keymap == nullptr) {
-        return false;
-    }
-    const TOwned<char, FreeText> Text(xkb_keymap_get_as_string(Keymap, XKB_KEYMAP_FORMAT_TEXT_V1));
-    return Text && UseKeymapText(Text.get(), "the display's layout") == TLayoutStatus::Used;
+TDisplayKeymap UseKeymap(std::string_view Text) {
+    return UseKeymapText(Text, "the display's layout") == TLayoutStatus::Used
+               ? TDisplayKeymap::Used
+               : TDisplayKeymap::Unusable;
 }
 
-bool UseX11Layout() {
+TDisplayKeymap UseKeymap(xkb_keymap* Keymap) {
+    if (Keymap == nullptr) {
+        return TDisplayKeymap::Unusable;
+    }
+    const TOwned<char, FreeText> Text(xkb_keymap_get_as_string(Keymap, XKB_KEYMAP_FORMAT_TEXT_V1));
+    return Text ? UseKeymap(Text.get()) : TDisplayKeymap::Unusable;
+}
+
+TDisplayKeymap UseX11Layout() {
     const char* Name = std::getenv("DISPLAY");
     if (Name == nullptr || *Name == '\0') {
-        return false;
+        return TDisplayKeymap::Unusable;
     }
     const TOwned<xcb_connection_t, xcb_disconnect> Connection(xcb_connect(Name, nullptr));
     if (!Connection || xcb_connection_has_error(Connection.get()) != 0 ||
         xkb_x11_setup_xkb_extension(
             Connection.get(), XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
             XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr) == 0) {
-        return false;
+        return TDisplayKeymap::Unusable;
     }
     const std::int32_t Device = xkb_x11_get_core_keyboard_device_id(Connection.get());
     const TOwned<xkb_context, xkb_context_unref> Context(
         xkb_context_new(XKB_CONTEXT_NO_DEFAULT_INCLUDES));
     if (Device < 0 || !Context) {
-        return false;
+        return TDisplayKeymap::Unusable;
     }
     const TOwned<xkb_keymap, xkb_keymap_unref> Keymap(xkb_x11_keymap_new_from_device(
         Context.get(), Connection.get(), Device, XKB_KEYMAP_COMPILE_NO_FLAGS));
@@ -107,14 +113,14 @@ void OnCapabilities(void* Data, wl_seat* Seat, std::uint32_t Capabilities) {
 void OnSeatName(void*, wl_seat*, const char*) {}
 constexpr wl_seat_listener SeatListener{OnCapabilities, OnSeatName};
 
-bool UseWaylandLayout() {
+TDisplayKeymap UseWaylandLayout() {
     const char* Name = std::getenv("WAYLAND_DISPLAY");
     if (Name == nullptr || *Name == '\0') {
-        return false;
+        return TDisplayKeymap::Unusable;
     }
     const TOwned<wl_display, wl_display_disconnect> Display(wl_display_connect(nullptr));
     if (!Display) {
-        return false;
+        return TDisplayKeymap::Unusable;
     }
     TWaylandKeyboard State;
     wl_registry* Registry = wl_display_get_registry(Display.get());
@@ -135,8 +141,15 @@ bool UseWaylandLayout() {
         wl_seat_destroy(State.Seat);
     }
     wl_registry_destroy(Registry);
-    return !State.Keymap.empty() &&
-           UseKeymapText(State.Keymap, "the display's layout") == TLayoutStatus::Used;
+    if (State.Seat == nullptr) {
+        return TDisplayKeymap::Unusable;
+    }
+    // A seat without a keyboard (none plugged in yet, or only virtual ones to come) sends no
+    // keymap: the compositor will give its keyboards its default layout.
+    if (State.Keyboard == nullptr) {
+        return TDisplayKeymap::NoKeyboard;
+    }
+    return State.Keymap.empty() ? TDisplayKeymap::Unusable : UseKeymap(State.Keymap);
 }
 
 // The value of NAME=value or NAME="value" in a shell-style settings file.
@@ -158,25 +171,41 @@ std::string SettingOf(const std::string& Text, std::string_view Name) {
     return {};
 }
 
+// The first of lists of layouts and variants ("de,us"), the one in use at start.
+bool UseFirstLayout(std::string_view Layouts, std::string_view Variants) {
+    const std::string_view Layout = Layouts.substr(0, Layouts.find(','));
+    const std::string_view Variant = Variants.substr(0, Variants.find(','));
+    return !Layout.empty() && UseLayoutNames(Layout, Variant) == TLayoutStatus::Used;
+}
+
+std::string_view Environment(const char* Name) {
+    const char* Value = std::getenv(Name);
+    return Value != nullptr ? Value : "";
+}
+
 } // namespace
 
-bool UseDisplayLayout(TDisplayServer Server) {
+TDisplayKeymap UseDisplayLayout(TDisplayServer Server) {
     return Server == TDisplayServer::X11 ? UseX11Layout() : UseWaylandLayout();
 }
 
-bool UseDisplayLayout() {
-    return UseWaylandLayout() || UseX11Layout();
+TDisplayKeymap UseDisplayLayout() {
+    const TDisplayKeymap Wayland = UseWaylandLayout();
+    if (Wayland != TDisplayKeymap::Unusable) {
+        return Wayland;
+    }
+    return UseX11Layout();
+}
+
+bool UseCompositorDefaultLayout() {
+    return UseFirstLayout(Environment("XKB_DEFAULT_LAYOUT"), Environment("XKB_DEFAULT_VARIANT")) ||
+           UseSystemLayout();
 }
 
 bool UseSystemLayout() {
     std::ifstream File("/etc/default/keyboard");
     const std::string Text{std::istreambuf_iterator<char>(File), {}};
-    // The first of a list of layouts ("de,us") is the one in use at start.
-    const std::string Layouts = SettingOf(Text, "XKBLAYOUT");
-    const std::string Variants = SettingOf(Text, "XKBVARIANT");
-    const std::string Layout = Layouts.substr(0, Layouts.find(','));
-    const std::string Variant = Variants.substr(0, Variants.find(','));
-    return !Layout.empty() && UseLayoutNames(Layout, Variant) == TLayoutStatus::Used;
+    return UseFirstLayout(SettingOf(Text, "XKBLAYOUT"), SettingOf(Text, "XKBVARIANT"));
 }
 
 } // namespace keymap::display

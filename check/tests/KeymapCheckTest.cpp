@@ -47,9 +47,11 @@ TEST(KeymapCheck, WarnsWhatWillNotDoWhatItsAuthorMeant) {
         const char* Says;
     };
     const TCase Cases[] = {
-        {"spaces inside", "MoveUp=Ctrl + U\nClose=Esc\n", 2, "without them it reads Ctrl+U"},
-        {"modifiers after the key", "MoveUp=U+Ctrl\nClose=Esc\n", 2, "before the key: Ctrl+U"},
-        {"modifier on a VK name", "MoveUp=Ctrl+VK_UP\nClose=Esc\n", 2, "cannot be combined"},
+        {"spaces inside", "MoveUp=Ctrl + U\nClose=Esc\n", 2,
+         "spaces are part of the text; did you mean Ctrl+U?"},
+        {"modifiers after the key", "MoveUp=U+Ctrl\nClose=Esc\n", 2,
+         "before the key; did you mean Ctrl+U?"},
+        {"modifier on a VK name", "MoveUp=Ctrl+VK_UP\nClose=Esc\n", 2, "takes no modifier"},
         {"lower-case marker", "MoveUp=vk_up\nClose=Esc\n", 2, "VK_ must be written in capitals"},
         {"only modifiers", "MoveUp=Ctrl+Shift+\nClose=Esc\n", 2, "only modifiers"},
         {"unknown VK name", "MoveUp=VK_NOSUCH\nClose=Esc\n", 2, "not one of the virtual-key"},

@@ -8,6 +8,7 @@
 #include "keymap/ProfileSection.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace keymap {
@@ -45,6 +46,13 @@ template <class TIndexOf> TShortCut ShortCutOfValue(std::string_view Value, TInd
     return ShortCutFromText(Value);
 }
 
+// The map's own elements, made once for every map of the process: none holds a "=", so none
+// enters the name index, and a copy of them is all a new map needs.
+const std::vector<std::string>& KeyNameStrings() {
+    static const std::vector<std::string> Strings(KeyNames.begin(), KeyNames.end());
+    return Strings;
+}
+
 } // namespace
 
 bool ReadsThroughSystemReader() {
@@ -52,9 +60,7 @@ bool ReadsThroughSystemReader() {
 }
 
 TKeyStringList::TKeyStringList() {
-    for (const std::string_view Name : KeyNames) {
-        Add(std::string(Name));
-    }
+    ImplOf(*this).Strings = KeyNameStrings();
 }
 
 TKeyStringList::~TKeyStringList() = default;

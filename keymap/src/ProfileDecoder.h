@@ -19,22 +19,38 @@ public:
     // The next piece of the text, valid until the next call; empty at the end only.
     [[nodiscard]] std::string_view Next();
 
+    // The encoding its mark named, once the first piece is read.
+    [[nodiscard]] TProfileEncoding Encoding() const {
+        return FEncoding == TEncoding::Utf16Le   ? TProfileEncoding::Utf16Le
+               : FEncoding == TEncoding::Utf16Be ? TProfileEncoding::Utf16Be
+                                                 : TProfileEncoding::Utf8;
+    }
+
 private:
     enum class TEncoding { Unknown, Utf8, Utf16Le, Utf16Be };
 
     // The next block of bytes, its mark taken off when it is the first.
     std::string_view ReadBlock();
     std::string_view TakeMark(std::string_view Raw);
+    // Room for a block of FRawSize bytes, and for its text once decoded.
+    void Allocate(std::size_t RawSize);
+    // A unit of two bytes takes three at most, and a pair of four takes four; a block may
+    // begin with the second byte of a unit.
+    [[nodiscard]] std::size_t TextSize() const { return FRawSize / 2 * 3 + 8; }
     std::string_view DecodeUtf16(std::string_view Raw);
-    void Put(char32_t Unit);
-    void PutCode(char32_t Code);
+    // Decodes the units from Raw, whole ones only, into Out; answers the bytes taken.
+    template <bool Big> std::size_t DecodeUnits(std::string_view Raw, char*& Out);
+    void Put(char32_t Unit, char*& Out);
 
     TByteSource& FSource;
     const std::size_t FBlockSize;
+    // A file is read first through a small block, which is all most maps need; a first block
+    // that comes back full makes room for whole ones.
+    std::size_t FRawSize = 0;
     std::unique_ptr<char[]> FRaw;
     std::unique_ptr<char[]> FText; // UTF-16 decoded
-    std::size_t FTextSize = 0;
     TEncoding FEncoding = TEncoding::Unknown;
+    bool FFull = false; // the last read filled the block
     bool FEnd = false;
     bool FHasOdd = false;
     unsigned char FOdd = 0; // a unit's first byte, at the end of a block

@@ -19,10 +19,13 @@ std::string_view UnquoteProfileValue(std::string_view Value) {
 
 TProfileFileResult ScanProfileFile(const std::string& FileName, TProfileLineVisitor Visit) {
     TRegularFile File(FileName);
-    if (File.Result().Status == TProfileFileStatus::Read) {
-        ReadProfile(File, {std::nullopt, nullptr, Visit, true});
+    if (File.Result().Status != TProfileFileStatus::Read) {
+        return File.Result();
     }
-    return File.Result();
+    const TProfileEncoding Encoding = ReadProfile(File, {std::nullopt, nullptr, Visit, true});
+    TProfileFileResult Result = File.Result();
+    Result.Encoding = Encoding;
+    return Result;
 }
 
 } // namespace keymap

@@ -105,6 +105,7 @@ public:
     }
 
     [[nodiscard]] std::size_t LineNumber() const { return FLine; }
+    [[nodiscard]] TProfileEncoding Encoding() const { return FDecoder.Encoding(); }
 
     // While set, only the lines that may be headers (their first character "[") reach Visit;
     // the others are counted, and collected only as far as needed to tell.
@@ -146,6 +147,10 @@ template <class TVisit> bool TProfileLines::Split(std::string_view Chunk, TVisit
                 continue; // the LF of a CR LF
             }
             const std::size_t Next = NextLine(Chunk, End);
+            // The LF of a CR LF in this group ends no line: it leaves the bits at once.
+            if (Next - Base < 64) {
+                Found.Ends &= ~std::uint64_t{0} << (Next - Base);
+            }
             if (!EndLine(Chunk.substr(LineStart, End - LineStart), Visit)) {
                 return false;
             }
@@ -276,7 +281,7 @@ public:
         }
     }
 
-    void Run() {
+    TProfileEncoding Run() {
         FLines.ForEach([this](std::string_view Line) { return Take(Line); });
         if (FKept != nullptr) {
             if (FKept->SecondLook && FSource.Rewind()) {
@@ -284,6 +289,7 @@ public:
             }
             FKept->End();
         }
+        return FLines.Encoding();
     }
 
 private:
@@ -375,8 +381,8 @@ private:
 
 } // namespace
 
-void ReadProfile(TByteSource& Source, const TProfileRead& Read) {
-    TProfileReading(Source, Read).Run();
+TProfileEncoding ReadProfile(TByteSource& Source, const TProfileRead& Read) {
+    return TProfileReading(Source, Read).Run();
 }
 
 } // namespace keymap

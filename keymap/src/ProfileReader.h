@@ -55,7 +55,7 @@ struct TProfileRead {
 
 // Reads Source by the reader's rules (LF, CR LF and CR end lines; lines are trimmed; a NUL
 // ends a name or a value, not its line; a byte-order mark names the encoding), once, as Read asks.
-// Without a visitor it stops at the end of the kept section.
-void ReadProfile(TByteSource& Source, const TProfileRead& Read);
+// Without a visitor it stops at the end of the kept section. Answers the encoding it read.
+TProfileEncoding ReadProfile(TByteSource& Source, const TProfileRead& Read);
 
 } // namespace keymap

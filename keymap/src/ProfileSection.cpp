@@ -383,11 +383,13 @@ TProfileFileResult ReadProfileSection(const std::string& FileName, std::string_v
         Section = TProfileSection();
         return File.Result();
     }
-    ReadProfile(File, {SectionName, &Section, Visit, false});
+    const TProfileEncoding Encoding = ReadProfile(File, {SectionName, &Section, Visit, false});
     if (File.Result().Status != TProfileFileStatus::Read) {
         Section = TProfileSection();
     }
-    return File.Result();
+    TProfileFileResult Result = File.Result();
+    Result.Encoding = Encoding;
+    return Result;
 }
 
 } // namespace keymap

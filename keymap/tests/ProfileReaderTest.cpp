@@ -280,6 +280,47 @@ TEST(ProfileReaderBlocks, LinesAcrossBlocksReadAsInOne) {
     EXPECT_EQ(Scanned(Files[10].second, 1 << 16), "1 2 [S] []\n2 3 [A] [1]\n");
 }
 
+// Long UTF-16 files in both byte orders, read in whole blocks: runs of ASCII long and short,
+// letters of two and three bytes, pairs and lone halves, at every offset of a block as the
+// line numbers grow.
+TEST(ProfileReaderBlocks, LongUtf16ReadsAsItsUtf8) {
+    struct TPiece {
+        std::u16string Units;
+        std::string Utf8;
+    };
+    const TPiece Pieces[] = {
+        {u"Ctrl+Shift+F12 and some more text", "Ctrl+Shift+F12 and some more text"},
+        {u"\u00E9t\u00E9", "\xC3\xA9t\xC3\xA9"},
+        {u"\u20AC1", "\xE2\x82\xAC"
+                     "1"},
+        {u"\U0001F600", "\xF0\x9F\x98\x80"},
+        {std::u16string(1, char16_t{0xD83D}) + u"x", "\xEF\xBF\xBDx"},
+        {std::u16string(1, char16_t{0xDE00}), "\xEF\xBF\xBD"},
+        {u"abcdefgh\u0416abcdefgh", "abcdefgh\xD0\x96"
+                                    "abcdefgh"},
+    };
+    std::u16string Units = u"[S]\n";
+    std::string Expected = "1 2 [S] []\n";
+    for (int Line = 2; Line <= 6000; ++Line) {
+        const TPiece& Piece = Pieces[static_cast<std::size_t>(Line) % std::size(Pieces)];
+        std::string Name(1, 'K');
+        Name += std::to_string(Line);
+        Units += std::u16string(Name.begin(), Name.end()) + u"=" + Piece.Units + u"\n";
+        Expected += std::to_string(Line) + " 3 [" + Name + "] [" + Piece.Utf8 + "]\n";
+    }
+    for (const bool Big : {false, true}) {
+        SCOPED_TRACE(Big ? "big-endian" : "little-endian");
+        std::string File = Big ? "\xFE\xFF" : "\xFF\xFE";
+        for (const char16_t Unit : Units) {
+            const char Low = static_cast<char>(Unit & 0xFF);
+            const char High = static_cast<char>(Unit >> 8);
+            File += Big ? std::string{High, Low} : std::string{Low, High};
+        }
+        ASSERT_GT(File.size(), 2u << 16);
+        EXPECT_EQ(Scanned(File, 1 << 16), Expected);
+    }
+}
+
 // A load keeps the first section of the name and nothing of the lines around it, whatever
 // block they fall in.
 TEST(ProfileReaderBlocks, ALoadFindsItsSectionInAnyBlock) {

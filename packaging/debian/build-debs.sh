@@ -94,7 +94,8 @@ shlibs=$(
     cd "$stage" && mkdir -p debian &&
         printf 'Source: keymap-demo\n\nPackage: keymap-demo\nArchitecture: any\n' >debian/control &&
         dpkg-shlibdeps -O -e keymap-demo/usr/lib/keymap-demo/keymap-demo \
-            -e keymap-demo/usr/lib/keymap-demo/keymap-check 2>/dev/null |
+            -e keymap-demo/usr/lib/keymap-demo/keymap-check \
+            -e keymap-demo/usr/lib/keymap-demo/keymap-learn 2>/dev/null |
         sed -n 's/^shlibs:Depends=//p'
 )
 rm -rf "$stage/debian"

@@ -67,6 +67,8 @@ say "== install"
 dpkg_run -i "$program_deb" "$library_deb"
 [ "$(readlink /usr/bin/keymap-demo)" = ../lib/keymap-demo/keymap-demo ] || fail "/usr/bin/keymap-demo"
 [ "$(readlink /usr/bin/keymap-check)" = ../lib/keymap-demo/keymap-check ] || fail "/usr/bin/keymap-check"
+[ "$(readlink /usr/bin/keymap-learn)" = ../lib/keymap-demo/keymap-learn ] || fail "/usr/bin/keymap-learn"
+grep -qx "Exec=keymap-learn" /usr/share/applications/keymap-learn.desktop || fail "no desktop entry for keymap-learn"
 [ "$(readlink /usr/lib/keymap-demo/keyboard.ini)" = /etc/keymap-demo/keyboard.ini ] ||
     fail "the map beside the program is no link to /etc/keymap-demo/keyboard.ini"
 dpkg-query -W -f='${Conffiles}\n' keymap-demo | grep -q '^ /etc/keymap-demo/keyboard.ini ' ||
@@ -140,7 +142,7 @@ say "built and ran a program on libkeymap-dev: ok"
 
 say "== purge"
 dpkg_run --purge keymap-demo libkeymap-dev
-for gone in /etc/keymap-demo /usr/lib/keymap-demo /usr/bin/keymap-demo /usr/bin/keymap-check \
+for gone in /etc/keymap-demo /usr/lib/keymap-demo /usr/bin/keymap-demo /usr/bin/keymap-check /usr/bin/keymap-learn \
     /usr/include/keymap; do
     [ ! -e "$gone" ] && [ ! -L "$gone" ] || fail "purge left $gone"
 done

@@ -41,7 +41,10 @@ wine_wait() {
 cp "$setup" "$drive/keymap-demo-setup.exe"
 install() { wine_wait cmd /c "C:\\keymap-demo-setup.exe $*"; }
 registered() { wine reg query "$1\\$key" /v DisplayVersion >/dev/null 2>&1; }
-start_menu_entry() { find "$drive" -path '*/Start Menu/Programs/keymap-demo.lnk' | grep -q .; }
+start_menu_entry() {
+    find "$drive" -path '*/Start Menu/Programs/keymap-demo.lnk' | grep -q . &&
+        find "$drive" -path '*/Start Menu/Programs/Learn a key.lnk' | grep -q .
+}
 
 # check_reads FOLDER SHORTCUT TEXT: keymap-check.exe without a FILE, in the Windows FOLDER
 # (its Unix path), reads the map beside itself and reports MoveUp as SHORTCUT TEXT.
@@ -102,7 +105,7 @@ say "== silent install into a folder of Cyrillic and CJK letters"
 folder='C:\keymap Клавиши 鍵盤\keymap-demo'
 unix="$drive/keymap Клавиши 鍵盤/keymap-demo"
 install /S "/D=$folder" || fail "the installer failed"
-for file in keymap-demo.exe keymap-check.exe keyboard.ini README.txt LICENSE.txt uninstall.exe; do
+for file in keymap-demo.exe keymap-check.exe keymap-learn.exe keyboard.ini README.txt LICENSE.txt uninstall.exe; do
     [ -f "$unix/$file" ] || fail "the install lacks $file"
 done
 registered HKCU || fail "no uninstall entry under HKCU"
@@ -125,7 +128,7 @@ say "the edited map survived the second install: ok"
 
 say "== silent uninstall"
 wine_wait "$unix/uninstall.exe" /S || fail "the uninstaller failed"
-for file in keymap-demo.exe keymap-check.exe README.txt LICENSE.txt uninstall.exe; do
+for file in keymap-demo.exe keymap-check.exe keymap-learn.exe README.txt LICENSE.txt uninstall.exe; do
     [ ! -e "$unix/$file" ] || fail "the uninstall left $file"
 done
 # shellcheck disable=SC2059
@@ -160,7 +163,7 @@ mkdir -p "$work/unpacked Карта 地図"
 unzip -q "$zip" -d "$work/unpacked Карта 地図"
 unpacked=$(find "$work/unpacked Карта 地図" -name keymap-demo.exe -printf '%h\n' | head -n 1)
 [ -n "$unpacked" ] || fail "no keymap-demo.exe in the zip"
-for file in keymap-check.exe keyboard.ini README.txt LICENSE.txt; do
+for file in keymap-check.exe keymap-learn.exe keyboard.ini README.txt LICENSE.txt; do
     [ -f "$unpacked/$file" ] || fail "the zip lacks $file"
 done
 check_reads "$unpacked" 0x4055 'Ctrl\+U'

@@ -23,6 +23,7 @@ cmake --install "$build" --prefix "$stage/install" --strip >/dev/null
 folder=$stage/$name
 mkdir -p "$folder"
 cp "$stage/install/bin/keymap-demo.exe" "$stage/install/bin/keymap-check.exe" \
+    "$stage/install/bin/keymap-learn.exe" \
     "$stage/install/bin/keyboard.ini" "$folder/"
 sed 's/$/\r/' "$source_dir/README.md" >"$folder/README.txt"
 sed 's/$/\r/' "$source_dir/LICENSE" >"$folder/LICENSE.txt"

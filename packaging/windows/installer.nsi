@@ -73,6 +73,7 @@ Section
     SetOutPath "$INSTDIR"
     File "${FILES}\keymap-demo.exe"
     File "${FILES}\keymap-check.exe"
+    File "${FILES}\keymap-learn.exe"
     File "${FILES}\README.txt"
     File "${FILES}\LICENSE.txt"
     ; The user's map stays as it is over an earlier install.
@@ -83,6 +84,7 @@ Section
 
     CreateShortCut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\keymap-demo.exe"
     CreateShortCut "$SMPROGRAMS\keymap-check.lnk" "$INSTDIR\keymap-check.exe"
+    CreateShortCut "$SMPROGRAMS\Learn a key.lnk" "$INSTDIR\keymap-learn.exe"
 
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -153,6 +155,7 @@ FunctionEnd
 Section Uninstall
     Delete "$INSTDIR\keymap-demo.exe"
     Delete "$INSTDIR\keymap-check.exe"
+    Delete "$INSTDIR\keymap-learn.exe"
     Delete "$INSTDIR\README.txt"
     Delete "$INSTDIR\LICENSE.txt"
     ; The map goes only as it was shipped; an edited one stays, with its folder.
@@ -174,5 +177,6 @@ Section Uninstall
 
     Delete "$SMPROGRAMS\${PRODUCT}.lnk"
     Delete "$SMPROGRAMS\keymap-check.lnk"
+    Delete "$SMPROGRAMS\Learn a key.lnk"
     DeleteRegKey SHCTX "${UNINSTALL_KEY}"
 SectionEnd

@@ -154,15 +154,26 @@ QFont TFeedbackText::Font() const {
     return Font;
 }
 
+int TFeedbackText::Flags() const {
+    return Qt::AlignLeft | Qt::AlignTop | (FWrapWidth > 0 ? Qt::TextWordWrap : Qt::TextSingleLine);
+}
+
+// Where the text may be drawn, in the form's client pixels.
+QRect TFeedbackText::Area() const {
+    return {QPoint(FeedbackDescription.Left, FeedbackDescription.Top),
+            FWrapWidth > 0 ? QSize(FWrapWidth, FForm->height()) : FForm->size()};
+}
+
 QRect TFeedbackText::ScreenRect() const {
     // No text: nothing, at the form's corner.
     if (FText.isEmpty()) {
         return {FForm->mapToGlobal(QPoint(0, 0)), QSize(0, 0)};
     }
     const QFontMetrics Metrics(Font());
+    const QSize Drawn = FWrapWidth > 0 ? Metrics.boundingRect(Area(), Flags(), FText).size()
+                                       : QSize(Metrics.horizontalAdvance(FText), Metrics.height());
     // One pixel more each way for the shadow.
-    return {FForm->mapToGlobal(QPoint(FeedbackDescription.Left, FeedbackDescription.Top)),
-            QSize(Metrics.horizontalAdvance(FText) + 1, Metrics.height() + 1)};
+    return {FForm->mapToGlobal(Area().topLeft()), Drawn + QSize(1, 1)};
 }
 
 bool TFeedbackText::Shown() const {
@@ -174,12 +185,10 @@ void TFeedbackText::Paint(QPainter& Canvas) const {
         return;
     }
     Canvas.setFont(Font());
-    const QRect Area(QPoint(FeedbackDescription.Left, FeedbackDescription.Top), FForm->size());
-    constexpr int Flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
     Canvas.setPen(Qt::black);
-    Canvas.drawText(Area.translated(1, 1), Flags, FText);
+    Canvas.drawText(Area().translated(1, 1), Flags(), FText);
     Canvas.setPen(QColor(0, 0, 255));
-    Canvas.drawText(Area, Flags, FText);
+    Canvas.drawText(Area(), Flags(), FText);
 }
 
 } // namespace keymap

@@ -30,6 +30,10 @@ public:
     // unasked.
     void SetText(const QString& Text);
 
+    // Lets the text break into lines Width pixels wide, at spaces and at its own line breaks;
+    // 0, as made, keeps it on one line.
+    void SetWrapWidth(int Width) { FWrapWidth = Width; }
+
     // The text's height in pixels, its size in points at the form's resolution.
     [[nodiscard]] int PixelHeight() const;
 
@@ -45,9 +49,12 @@ public:
 
 private:
     [[nodiscard]] QFont Font() const;
+    [[nodiscard]] int Flags() const;
+    [[nodiscard]] QRect Area() const;
 
     QWidget* FForm;
     QString FText;
+    int FWrapWidth = 0;
 };
 
 } // namespace keymap

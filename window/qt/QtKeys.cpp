@@ -1,5 +1,6 @@
 #include "QtKeys.h"
 
+#include "KeyLevels.h"
 #include "keymap/KeyboardLayout.h"
 
 #include <QGuiApplication>
@@ -160,11 +161,42 @@ std::uint16_t VirtualKey(int Key, Qt::KeyboardModifiers Modifiers, quint32 ScanC
     return VkNoKey;
 }
 
+// A key pressed with AltGr whose first level is not known: its place names it, as a key whose
+// character says nothing.
+std::optional<std::uint16_t> AltGrKeyByPlace(int Key, quint32 ScanCode) {
+    if ((Key >= Qt::Key_A && Key <= Qt::Key_Z) || (Key >= Qt::Key_0 && Key <= Qt::Key_9) ||
+        ScanCode == 0) {
+        return std::nullopt;
+    }
+    if (const auto Code = Find(LetterPositions, ScanCode)) {
+        return *Code;
+    }
+    return Find(PhysicalKeys, ScanCode);
+}
+
+// The modifier bit of the third level in the X core state and in the Wayland keymaps' state.
+constexpr quint32 LevelThreeBit = 0x80;
+
 } // namespace
 
 TKeyPress KeyPressFromQt(int Key, Qt::KeyboardModifiers Modifiers, quint32 ScanCode,
                          quint32 KeySymbol) {
-    TKeyPress Press{VirtualKey(Key, Modifiers, ScanCode, KeySymbol), {}};
+    return KeyPressFromQt(Key, Modifiers, ScanCode, KeySymbol, TAltGr{});
+}
+
+TKeyPress KeyPressFromQt(int Key, Qt::KeyboardModifiers Modifiers, quint32 ScanCode,
+                         quint32 KeySymbol, const TAltGr& AltGr) {
+    std::uint16_t Code = VkNoKey;
+    if (!AltGr.Held || Key == Qt::Key_AltGr) {
+        Code = VirtualKey(Key, Modifiers, ScanCode, KeySymbol);
+    } else if (AltGr.LevelOneKey != 0) {
+        Code = VirtualKey(AltGr.LevelOneKey, Modifiers, ScanCode, AltGr.LevelOneSymbol);
+    } else if (const auto ByPlace = AltGrKeyByPlace(Key, ScanCode)) {
+        Code = *ByPlace;
+    } else {
+        Code = VirtualKey(Key, Modifiers, ScanCode, KeySymbol);
+    }
+    TKeyPress Press{Code, {}};
     if (Modifiers.testFlag(Qt::ShiftModifier) || Key == Qt::Key_Shift) {
         Press.Shift |= TShiftFlag::Shift;
     }
@@ -172,6 +204,11 @@ TKeyPress KeyPressFromQt(int Key, Qt::KeyboardModifiers Modifiers, quint32 ScanC
         Press.Shift |= TShiftFlag::Ctrl;
     }
     if (Modifiers.testFlag(Qt::AltModifier) || Key == Qt::Key_Alt || Key == Qt::Key_AltGr) {
+        Press.Shift |= TShiftFlag::Alt;
+    }
+    // Windows makes AltGr of Ctrl and Alt: the key AltGr itself arrives as Alt with Ctrl held.
+    if (AltGr.Held || Key == Qt::Key_AltGr) {
+        Press.Shift |= TShiftFlag::Ctrl;
         Press.Shift |= TShiftFlag::Alt;
     }
     return Press;
@@ -183,9 +220,22 @@ TKeyPress KeyPressFromQt(const QKeyEvent& Event) {
         const QString Platform = QGuiApplication::platformName();
         return Platform == QLatin1String("xcb") || Platform == QLatin1String("wayland");
     }();
-    return X11Codes ? KeyPressFromQt(Event.key(), Event.modifiers(), Event.nativeScanCode(),
-                                     Event.nativeVirtualKey())
-                    : KeyPressFromQt(Event.key(), Event.modifiers(), 0, 0);
+    if (!X11Codes) {
+        const bool AltGrHeld =
+            Event.modifiers().testFlag(Qt::GroupSwitchModifier) || Event.key() == Qt::Key_AltGr;
+        return KeyPressFromQt(Event.key(), Event.modifiers(), 0, 0, TAltGr{AltGrHeld, 0, 0});
+    }
+    TAltGr AltGr;
+    AltGr.Held = Event.modifiers().testFlag(Qt::GroupSwitchModifier) ||
+                 (Event.nativeModifiers() & LevelThreeBit) != 0 || Event.key() == Qt::Key_AltGr;
+    if (AltGr.Held && Event.key() != Qt::Key_AltGr) {
+        const TLevelOneKey LevelOne =
+            LevelOneKeyOnX(Event.nativeScanCode(), Event.nativeModifiers());
+        AltGr.LevelOneKey = LevelOne.Key;
+        AltGr.LevelOneSymbol = LevelOne.Symbol;
+    }
+    return KeyPressFromQt(Event.key(), Event.modifiers(), Event.nativeScanCode(),
+                          Event.nativeVirtualKey(), AltGr);
 }
 
 } // namespace keymap

@@ -2,7 +2,7 @@
 
 // Qt's key events carry Qt's own key codes; the keyboard map speaks virtual-key codes.
 
-#include "keymap/ShortCut.h"
+#include "actions/KeyPress.h"
 
 #include <Qt>
 #include <QtGlobal>
@@ -10,14 +10,6 @@
 class QKeyEvent;
 
 namespace keymap {
-
-// The virtual-key code given to keys that have none.
-inline constexpr std::uint16_t VkNoKey = 0xFF;
-
-struct TKeyPress {
-    std::uint16_t Key = VkNoKey;
-    TShiftState Shift;
-};
 
 // Maps a Qt key to its virtual-key code and modifier state. A keypad key goes by its X11 key
 // symbol (KeySymbol, 0 when unknown) or else Qt's keypad flag. Letters and digits go by the
@@ -28,8 +20,24 @@ struct TKeyPress {
 [[nodiscard]] TKeyPress KeyPressFromQt(int Key, Qt::KeyboardModifiers Modifiers, quint32 ScanCode,
                                        quint32 KeySymbol);
 
-// The same for a key event, trusting its scan code and key symbol only where the platform
-// gives X11 ones.
+// AltGr (the third level's shift) as Windows reads it: Ctrl and Alt held, the key chosen as
+// for any other press. LevelOneKey and LevelOneSymbol are the Qt key and X11 key symbol the
+// same key gives without AltGr, 0 when not known; the key's place then decides.
+struct TAltGr {
+    bool Held = false;
+    int LevelOneKey = 0;
+    quint32 LevelOneSymbol = 0;
+};
+
+// KeyPressFromQt, with AltGr's state: held, a press is that of the key's first level with
+// Ctrl and Alt.
+[[nodiscard]] TKeyPress KeyPressFromQt(int Key, Qt::KeyboardModifiers Modifiers, quint32 ScanCode,
+                                       quint32 KeySymbol, const TAltGr& AltGr);
+
+// The same for a key event, trusting its scan code, key symbol and modifier bits only where
+// the platform gives X11 ones. AltGr is held when Qt says so (xcb), when the third level's
+// modifier bit is set (wayland, where Qt says nothing), or the key is AltGr itself; the key's
+// first level comes from the X server's keymap (xcb) or else from the key's place.
 [[nodiscard]] TKeyPress KeyPressFromQt(const QKeyEvent& Event);
 
 } // namespace keymap

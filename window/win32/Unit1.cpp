@@ -1,6 +1,8 @@
 #include "Unit1.h"
 
 #include "Application.h"
+#include "FeedbackAccessible.h"
+#include "Win32Keys.h"
 #include "actions/FormDescription.h"
 
 namespace keymap::win32 {
@@ -11,21 +13,6 @@ constexpr int ButtonCloseId = 1;
 constexpr COLORREF ColorBlack = RGB(0, 0, 0);
 constexpr COLORREF ColorBlue = RGB(0, 0, 255);
 constexpr UINT WmTakeFocus = WM_APP + 1;
-
-TShiftState ShiftOfKeyMessage(LPARAM LParam) {
-    TShiftState Shift;
-    if (GetKeyState(VK_SHIFT) < 0) {
-        Shift |= TShiftFlag::Shift;
-    }
-    if (GetKeyState(VK_CONTROL) < 0) {
-        Shift |= TShiftFlag::Ctrl;
-    }
-    // The context bit: Alt was down when the key was pressed.
-    if ((LParam & (1L << 29)) != 0) {
-        Shift |= TShiftFlag::Alt;
-    }
-    return Shift;
-}
 
 HFONT CreateFormFont(int Height) {
     return CreateFontA(Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
@@ -109,6 +96,7 @@ TForm1::TForm1() {
         ButtonClose, GWLP_USERDATA,
         SetWindowLongPtrA(ButtonClose, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ButtonProc)));
 
+    FFeedbackAccessible = std::make_unique<TFeedbackAccessible>(FHandle);
     Guarded(FHandle, [this] { FormCreate(this); });
 }
 
@@ -146,6 +134,8 @@ void TForm1::FormKeyDown(void* /*Sender*/, WORD& Key, TShiftState Shift) {
     // handler again before this one's text is shown.
     InvalidateRect(FHandle, nullptr, TRUE);
     UpdateWindow(FHandle);
+    // The text is only painted: screen readers learn it from its accessible.
+    FFeedbackAccessible->Announce(FFeedback, FeedbackRect());
 }
 
 void TForm1::ButtonCloseClick(void* /*Sender*/) {
@@ -174,6 +164,20 @@ void TForm1::Paint(HDC Canvas) {
     DeleteObject(Font);
 }
 
+RECT TForm1::FeedbackRect() const {
+    const HDC Canvas = GetDC(FHandle);
+    const auto& [Left, Top, Points] = FeedbackDescription;
+    const HFONT Font = CreateFormFont(-PixelsOfPoints(Points, GetDeviceCaps(Canvas, LOGPIXELSY)));
+    const HGDIOBJ Previous = SelectObject(Canvas, Font);
+    SIZE Extent{};
+    GetTextExtentPoint32A(Canvas, FFeedback.c_str(), static_cast<int>(FFeedback.size()), &Extent);
+    SelectObject(Canvas, Previous);
+    DeleteObject(Font);
+    ReleaseDC(FHandle, Canvas);
+    // One pixel more each way for the shadow.
+    return {Left, Top, Left + Extent.cx + 1, Top + Extent.cy + 1};
+}
+
 LRESULT CALLBACK TForm1::WindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
     if (Message == WM_NCCREATE) {
         const auto* Create = reinterpret_cast<const CREATESTRUCTA*>(LParam);
@@ -192,11 +196,10 @@ LRESULT TForm1::Dispatch(UINT Message, WPARAM WParam, LPARAM LParam) {
     switch (Message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
-        WORD Key = LOWORD(WParam);
-        const TShiftState Shift = ShiftOfKeyMessage(LParam);
+        TKeyPress Press = KeyPressFromMessage(WParam, LParam);
         // Tab and Shift+Tab belong to focus navigation and never reach the handler.
-        if (!IsFocusNavigation(Key, Shift)) {
-            Guarded(FHandle, [&] { FormKeyDown(this, Key, Shift); });
+        if (!IsFocusNavigation(Press.Key, Press.Shift)) {
+            Guarded(FHandle, [&] { FormKeyDown(this, Press.Key, Press.Shift); });
         }
         // The key goes on to the default processing: Alt+F4 closes, F10 and Alt enter menu
         // mode, as the system makes them.
@@ -229,6 +232,13 @@ LRESULT TForm1::Dispatch(UINT Message, WPARAM WParam, LPARAM LParam) {
     case WM_CLOSE:
         Close();
         return 0;
+    case WM_GETOBJECT: {
+        LRESULT Result = 0;
+        if (FFeedbackAccessible != nullptr && FFeedbackAccessible->Answer(WParam, LParam, Result)) {
+            return Result;
+        }
+        break;
+    }
     default:
         break;
     }

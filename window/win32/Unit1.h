@@ -5,9 +5,12 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 namespace keymap::win32 {
+
+class TFeedbackAccessible;
 
 // The program's one window, on the system's own windows. At start-up it resolves the
 // shortcuts of MoveUp and Close from keyboard.ini beside the executable; every key press then
@@ -37,12 +40,14 @@ private:
     void ButtonCloseClick(void* Sender);
     void Close();
     void Paint(HDC Canvas);
+    [[nodiscard]] RECT FeedbackRect() const;
     [[nodiscard]] int Scaled(int DesignPixels) const;
 
     HWND FHandle = nullptr;
     HFONT FFont = nullptr;
     int FPixelsPerInch = 96;
     std::string FFeedback;
+    std::unique_ptr<TFeedbackAccessible> FFeedbackAccessible;
 };
 
 } // namespace keymap::win32

@@ -4,8 +4,16 @@
 namespace keymap::check {
 
 void UseDefaultLayout() {
-    if (!display::UseDisplayLayout()) {
+    // As the program names keys on the same desktop; outside one, by the system's setting.
+    switch (display::UseDisplayLayout()) {
+    case display::TDisplayKeymap::Used:
+        break;
+    case display::TDisplayKeymap::NoKeyboard:
+        display::UseCompositorDefaultLayout();
+        break;
+    case display::TDisplayKeymap::Unusable:
         display::UseSystemLayout();
+        break;
     }
 }
 

@@ -64,9 +64,13 @@ enum class TProfileFileStatus {
     Unreadable, // it exists but cannot be opened or read; see the error
 };
 
+// How a file's text is encoded, as its byte-order mark says: UTF-8 when it has none.
+enum class TProfileEncoding { Utf8, Utf16Le, Utf16Be };
+
 struct TProfileFileResult {
     TProfileFileStatus Status = TProfileFileStatus::Missing;
-    std::error_code Error; // the system's reason, when there is one
+    std::error_code Error;                              // the system's reason, when there is one
+    TProfileEncoding Encoding = TProfileEncoding::Utf8; // of a file that was read
 };
 
 // A key that is the same for two section or key names exactly when the reader takes them for

@@ -4,6 +4,7 @@
 
 using keymap::KeyPressFromQt;
 using keymap::ShortCutFromKey;
+using keymap::TAltGr;
 using keymap::TShortCut;
 
 Q_DECLARE_METATYPE(Qt::KeyboardModifiers)
@@ -13,6 +14,8 @@ class QtKeysTest : public QObject {
 private slots:
     void MapsQtKeysToVirtualKeys_data();
     void MapsQtKeysToVirtualKeys();
+    void ReadsAltGrAsCtrlAlt_data();
+    void ReadsAltGrAsCtrlAlt();
 };
 
 void QtKeysTest::MapsQtKeysToVirtualKeys_data() {
@@ -110,7 +113,8 @@ void QtKeysTest::MapsQtKeysToVirtualKeys_data() {
     SymbolRow("french shift+& is 1", Qt::Key_1, Qt::ShiftModifier, 10, 0x31, 0x2031);
     SymbolRow("french e acute", Qt::Key_Eacute, None, 11, 0xE9, 0x32);
     SymbolRow("us shift+1", Qt::Key_Exclam, Qt::ShiftModifier, 10, 0x21, 0x2031);
-    Row("altgr alone", Qt::Key_AltGr, None, 108, 0x8012);
+    // Windows makes AltGr of Ctrl and Alt: alone, it arrives as Alt with Ctrl held.
+    Row("altgr alone", Qt::Key_AltGr, None, 108, 0xC012);
     Row("pad decimal typing a comma", Qt::Key_Comma, Pad, 0, 0x6E);
 
     // Every letter key of a US keyboard: by its symbol, and by its X11 key code when the
@@ -186,6 +190,62 @@ void QtKeysTest::MapsQtKeysToVirtualKeys() {
     QFETCH(uint, keySymbol);
     QFETCH(uint, expected);
     const auto Press = KeyPressFromQt(key, modifiers, scanCode, keySymbol);
+    QCOMPARE(uint(ShortCutFromKey(Press.Key, Press.Shift)), expected);
+}
+
+// Keys pressed with AltGr, as the xcb platform gives them (Qt's group-switch flag, the key's
+// first level read from the X server) and the wayland one (no flag, first level unknown).
+void QtKeysTest::ReadsAltGrAsCtrlAlt_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<uint>("scanCode");
+    QTest::addColumn<uint>("keySymbol");
+    QTest::addColumn<int>("levelOneKey");
+    QTest::addColumn<uint>("levelOneSymbol");
+    QTest::addColumn<uint>("expected");
+
+    const Qt::KeyboardModifiers X = Qt::GroupSwitchModifier;
+    const Qt::KeyboardModifiers None;
+    const auto Row = [](const char* Name, int Key, Qt::KeyboardModifiers Modifiers, uint Scan,
+                        uint Symbol, int LevelOne, uint LevelOneSymbol, uint Expected) {
+        QTest::newRow(Name) << Key << Modifiers << Scan << Symbol << LevelOne << LevelOneSymbol
+                            << Expected;
+    };
+    // The key of the first level, not the character AltGr types ("@" would be the 2 key).
+    Row("german altgr+q (@)", Qt::Key_At, X, 24, 0x40, Qt::Key_Q, 0x71, 0xC051);
+    Row("german altgr+e (euro)", 0x20AC, X, 26, 0x20AC, Qt::Key_E, 0x65, 0xC045);
+    Row("german altgr+m (micro)", 0x39C, X, 58, 0x7EC, Qt::Key_M, 0x6D, 0xC04D);
+    Row("german altgr+2 (superscript 2)", 0xB2, X, 11, 0xB2, Qt::Key_2, 0x32, 0xC032);
+    Row("german shift+altgr+q (omega)", 0x3A9, X | Qt::ShiftModifier, 24, 0x7D9, Qt::Key_Q, 0x71,
+        0xE051);
+    // On the French layout the digit row types no digits and the letters lie elsewhere.
+    Row("french altgr+0 (@)", Qt::Key_At, X, 19, 0x40, Qt::Key_Agrave, 0xE0, 0xC030);
+    Row("french altgr+e (euro)", 0x20AC, X, 26, 0x20AC, Qt::Key_E, 0x65, 0xC045);
+    Row("french q key is q, not its place's a", 0x0000, X, 38, 0, Qt::Key_Q, 0x71, 0xC051);
+    Row("french a key is a, not its place's q", Qt::Key_AE, X, 24, 0xE6, Qt::Key_A, 0x61, 0xC041);
+    // Keys without a character keep their own codes.
+    Row("altgr alone on x", Qt::Key_AltGr, X, 92, 0xFE03, 0, 0, 0xC012);
+    Row("altgr+left", Qt::Key_Left, X, 113, 0xFF51, 0, 0xFF51, 0xC025);
+    Row("altgr+f4", Qt::Key_F4, X, 70, 0xFFC1, 0, 0xFFC1, 0xC073);
+    Row("altgr+keypad 5", Qt::Key_5, X, 84, 0xFFB5, Qt::Key_5, 0xFFB5, 0xC065);
+    Row("altgr+space", Qt::Key_Space, X, 65, 0x20, Qt::Key_Space, 0x20, 0xC020);
+    // Without the first level the key's place decides; a virtual keyboard's letter is itself.
+    Row("wayland altgr+q (@) by place", Qt::Key_At, None, 24, 0x40, 0, 0, 0xC051);
+    Row("wayland altgr+0 (}) by place", Qt::Key_BraceRight, None, 19, 0x7D, 0, 0, 0xC030);
+    Row("virtual keyboard q on a made-up code", Qt::Key_Q, None, 9, 0x71, 0, 0, 0xC051);
+    Row("virtual keyboard @ on a made-up code", Qt::Key_At, None, 9, 0x40, 0, 0, 0xC032);
+}
+
+void QtKeysTest::ReadsAltGrAsCtrlAlt() {
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(uint, scanCode);
+    QFETCH(uint, keySymbol);
+    QFETCH(int, levelOneKey);
+    QFETCH(uint, levelOneSymbol);
+    QFETCH(uint, expected);
+    const auto Press = KeyPressFromQt(key, modifiers, scanCode, keySymbol,
+                                      TAltGr{true, levelOneKey, levelOneSymbol});
     QCOMPARE(uint(ShortCutFromKey(Press.Key, Press.Shift)), expected);
 }
 

@@ -395,14 +395,31 @@ std::uint8_t LayoutVirtualKey(std::uint32_t KeyCode) {
     return Model && KeyCode < Model->CodeOfKey.size() ? Model->CodeOfKey[KeyCode] : 0;
 }
 
+namespace {
+
+constexpr char32_t AsciiLower(char32_t C) {
+    return C >= U'A' && C <= U'Z' ? C + 32 : C;
+}
+
+} // namespace
+
 bool SameKeyName(std::string_view A, std::string_view B) {
     std::size_t AtA = 0;
     std::size_t AtB = 0;
     while (AtA < A.size() && AtB < B.size()) {
         const char32_t FromA = platform::NextCharacter(A, AtA);
         const char32_t FromB = platform::NextCharacter(B, AtB);
-        if (FromA != FromB && (FromA >= 0x110000 || FromB >= 0x110000 ||
-                               platform::Lower(FromA) != platform::Lower(FromB))) {
+        if (FromA == FromB) {
+            continue;
+        }
+        // Two ASCII letters fold alike in every locale; the Unicode tables, loaded on first use
+        // at some cost, are asked only where a character lies beyond ASCII.
+        if (FromA < 0x80 && FromB < 0x80) {
+            if (AsciiLower(FromA) != AsciiLower(FromB)) {
+                return false;
+            }
+        } else if (FromA >= 0x110000 || FromB >= 0x110000 ||
+                   platform::Lower(FromA) != platform::Lower(FromB)) {
             return false;
         }
     }

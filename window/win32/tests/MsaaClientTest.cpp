@@ -1,0 +1,210 @@
+// The form as a screen reader on Windows reads it: an MSAA client of the test's own asks the
+// window for its accessible through WM_GETOBJECT, walks the tree, reads the feedback's name
+// after each key and listens for the events the form raises.
+
+#include "actions/KeyboardActions.h"
+#include "window/win32/Unit1.h"
+
+#include <gtest/gtest.h>
+
+#include <oleacc.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace keymap::win32 {
+namespace {
+
+struct TEvent {
+    DWORD Event;
+    LONG Object;
+    LONG Child;
+};
+
+std::vector<TEvent> Events;
+HWND Watched = nullptr;
+
+void CALLBACK OnEvent(HWINEVENTHOOK, DWORD Event, HWND Window, LONG Object, LONG Child, DWORD,
+                      DWORD) {
+    if (Window == Watched) {
+        Events.push_back({Event, Object, Child});
+    }
+}
+
+void Pump() {
+    MSG Message;
+    while (PeekMessageA(&Message, nullptr, 0, 0, PM_REMOVE)) {
+        if (Message.message != WM_QUIT) {
+            TranslateMessage(&Message);
+            DispatchMessageA(&Message);
+        }
+    }
+}
+
+std::string Narrow(BSTR Text) {
+    std::string Result;
+    for (UINT I = 0; Text != nullptr && I < SysStringLen(Text); ++I) {
+        Result += static_cast<char>(Text[I]);
+    }
+    return Result;
+}
+
+std::string NameOf(IAccessible* Object, LONG Child) {
+    VARIANT Id{};
+    Id.vt = VT_I4;
+    Id.lVal = Child;
+    BSTR Name = nullptr;
+    Object->get_accName(Id, &Name);
+    std::string Result = Narrow(Name);
+    SysFreeString(Name);
+    return Result;
+}
+
+LONG RoleOf(IAccessible* Object, LONG Child) {
+    VARIANT Id{};
+    Id.vt = VT_I4;
+    Id.lVal = Child;
+    VARIANT Role{};
+    Object->get_accRole(Id, &Role);
+    return Role.vt == VT_I4 ? Role.lVal : -1;
+}
+
+// The accessible an event names, and its name, as a reader answering the event reads it.
+std::string NameFromEvent(HWND Window, const TEvent& Event) {
+    IAccessible* Object = nullptr;
+    VARIANT Child{};
+    if (FAILED(AccessibleObjectFromEvent(Window, Event.Object, Event.Child, &Object, &Child)) ||
+        Object == nullptr) {
+        return "(no object)";
+    }
+    BSTR Name = nullptr;
+    Object->get_accName(Child, &Name);
+    std::string Result = Narrow(Name);
+    SysFreeString(Name);
+    Object->Release();
+    return Result;
+}
+
+struct TAnswer {
+    std::string Name;
+    LONG Role = -1;
+};
+
+// A child as AccessibleChildren hands it out: an object of its own, which it releases, or a
+// number its parent answers for.
+TAnswer Ask(IAccessible* Parent, VARIANT& Child) {
+    if (Child.vt == VT_I4) {
+        return {NameOf(Parent, Child.lVal), RoleOf(Parent, Child.lVal)};
+    }
+    TAnswer Answer;
+    IAccessible* Object = nullptr;
+    if (Child.vt == VT_DISPATCH && SUCCEEDED(Child.pdispVal->QueryInterface(
+                                       IID_IAccessible, reinterpret_cast<void**>(&Object)))) {
+        Answer = {NameOf(Object, CHILDID_SELF), RoleOf(Object, CHILDID_SELF)};
+        Object->Release();
+    }
+    VariantClear(&Child);
+    return Answer;
+}
+
+void SendKey(HWND Window, WORD Key) {
+    SendMessageA(Window, WM_KEYDOWN, Key, 1 | static_cast<LPARAM>(MapVirtualKeyA(Key, 0) << 16));
+}
+
+class MsaaClient : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CoInitialize(nullptr);
+        const std::string Path = BesideExecutable("keyboard.ini").value();
+        std::ofstream(std::filesystem::path(std::u8string(Path.begin(), Path.end())),
+                      std::ios::binary)
+            << "[KeyboardMap]\r\nMoveUp=VK_UP\r\n";
+        Events.clear();
+        FHook =
+            SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, &OnEvent, 0, 0, WINEVENT_OUTOFCONTEXT);
+    }
+    void TearDown() override {
+        UnhookWinEvent(FHook);
+        Watched = nullptr;
+        CoUninitialize();
+    }
+    HWINEVENTHOOK FHook = nullptr;
+};
+
+TEST_F(MsaaClient, FindsTheFeedbackAndReadsEachNewText) {
+    TForm1 Form;
+    Form.Show(SW_SHOWNORMAL);
+    Watched = Form.Handle();
+    Pump();
+
+    IAccessible* Client = nullptr;
+    ASSERT_EQ(AccessibleObjectFromWindow(Form.Handle(), OBJID_CLIENT, IID_IAccessible,
+                                         reinterpret_cast<void**>(&Client)),
+              S_OK);
+    // The tree: the button, then the feedback, a static text with no name before a key.
+    long Count = 0;
+    ASSERT_EQ(Client->get_accChildCount(&Count), S_OK);
+    ASSERT_EQ(Count, 2);
+    VARIANT Children[2] = {};
+    long Got = 0;
+    ASSERT_TRUE(SUCCEEDED(AccessibleChildren(Client, 0, 2, Children, &Got)));
+    ASSERT_EQ(Got, 2);
+    // The first is the system's, the button's window; its own client object names it.
+    (void)Ask(Client, Children[0]);
+    IAccessible* Button = nullptr;
+    ASSERT_EQ(AccessibleObjectFromWindow(Form.ButtonClose, OBJID_CLIENT, IID_IAccessible,
+                                         reinterpret_cast<void**>(&Button)),
+              S_OK);
+    EXPECT_EQ(NameOf(Button, CHILDID_SELF), "Close");
+    Button->Release();
+    ASSERT_EQ(Children[1].vt, VT_I4);
+    const LONG Feedback = Children[1].lVal;
+    EXPECT_EQ(RoleOf(Client, Feedback), ROLE_SYSTEM_STATICTEXT);
+    EXPECT_EQ(NameOf(Client, Feedback), "");
+
+    const struct {
+        WORD Key;
+        const char* Text;
+    } Keys[] = {{VK_UP, "Move Up Key Pressed"},
+                {VK_DOWN, "( unimplemented key )"},
+                {VK_UP, "Move Up Key Pressed"}};
+    for (const auto& Key : Keys) {
+        SCOPED_TRACE(Key.Text);
+        Events.clear();
+        SendKey(Form.Handle(), Key.Key);
+        Pump();
+        EXPECT_EQ(NameOf(Client, Feedback), Key.Text);
+        // Each key tells of the new name, and of the live region, about the feedback itself.
+        std::vector<DWORD> Told;
+        for (const TEvent& Event : Events) {
+            if (Event.Object == OBJID_CLIENT && Event.Child == Feedback) {
+                Told.push_back(Event.Event);
+                EXPECT_EQ(NameFromEvent(Form.Handle(), Event), Key.Text);
+            }
+        }
+        EXPECT_EQ(Told, (std::vector<DWORD>{EVENT_OBJECT_NAMECHANGE, 0x8019}));
+    }
+
+    // Where the text is drawn, on the screen: (32, 32) of the client, as wide as the text.
+    long Left = 0, Top = 0, Width = 0, Height = 0;
+    VARIANT Id{};
+    Id.vt = VT_I4;
+    Id.lVal = Feedback;
+    ASSERT_EQ(Client->accLocation(&Left, &Top, &Width, &Height, Id), S_OK);
+    POINT Origin{0, 0};
+    ClientToScreen(Form.Handle(), &Origin);
+    EXPECT_EQ(Left - Origin.x, 32);
+    EXPECT_EQ(Top - Origin.y, 32);
+    EXPECT_GT(Width, 100);
+    EXPECT_GT(Height, 10);
+    VARIANT Hit{};
+    ASSERT_EQ(Client->accHitTest(Left + 5, Top + 5, &Hit), S_OK);
+    EXPECT_EQ(Hit.vt, VT_I4);
+    EXPECT_EQ(Hit.lVal, Feedback);
+    Client->Release();
+}
+
+} // namespace
+} // namespace keymap::win32
