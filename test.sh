@@ -18,4 +18,4 @@ ctest --preset default -j "$jobs"
 echo "== 32-bit Windows build, under Wine"
 cmake --preset windows-x86
 cmake --build --preset windows-x86 -j "$jobs"
-scripts/wine-tests.sh build/windows-x86
+scripts/wine-tests.sh build/windows-x86 build/default

@@ -1,4 +1,5 @@
 #include "check/KeymapCheck.h"
+#include "check/ReaderDifferences.h"
 
 #include "check/ActionWarnings.h"
 #include "check/Suggest.h"
@@ -103,7 +104,10 @@ public:
             return;
         case TProfileLine::TKind::Text:
             if (FInSection) {
-                Warn(FReport, Line.Number, "no \"=\": the line is no entry and is ignored");
+                Warn(FReport, Line.Number,
+                     "no \"=\": the line is no entry, but a later entry of the same name reads "
+                     "as empty");
+                FWithoutValue.try_emplace(ProfileNameKey(Line.Value), Line.Number);
             }
             return;
         case TProfileLine::TKind::Entry:
@@ -120,6 +124,8 @@ private:
     TReport& FReport;
     const std::string FSectionKey = ProfileNameKey(KeyboardMapSection);
     bool FInSection = false;
+    // The first line without "=" of each name in the section.
+    std::map<std::string, std::size_t> FWithoutValue;
 
     void TakeHeader(const TProfileLine& Line) {
         if (ProfileNameKey(Line.Name) != FSectionKey) {
@@ -137,9 +143,15 @@ private:
     void TakeEntry(const TProfileLine& Line) {
         if (Line.Name.empty()) {
             Warn(FReport, Line.Number,
-                 "no name before \"=\": the line is no entry, and the Windows reader may miss "
-                 "the section's other entries too");
+                 "no name before \"=\": the line is no entry, and on Windows the reader's list "
+                 "of names ends here: the program sees no entry after it");
             return;
+        }
+        if (const auto Hiding = FWithoutValue.find(ProfileNameKey(Line.Name));
+            Hiding != FWithoutValue.end()) {
+            Warn(FReport, Line.Number,
+                 Quoted(Line.Name) + " is hidden by line " + std::to_string(Hiding->second) +
+                     ", which has no \"=\": the reader answers an empty value for that name");
         }
         TEntryRow Row;
         Row.Line = Line.Number;
@@ -307,17 +319,25 @@ TReport CheckFile(const std::string& File) {
         Warn(Report, 0, NotReadReason(Read));
         return Report;
     }
+    WarnReaderDifferences(Report, FileFormOf(File));
     if (!Report.SectionFound) {
         Warn(Report, 0,
              "no [" + std::string(KeyboardMapSection) +
                  "] section: the program runs without shortcuts");
         return Report;
     }
-    // The answers the program itself gets, by its own code from the same reading.
+    // The answers the program itself gets: by its own code from the same reading, or, where it
+    // reads through the system's reader, from that reader. The rows stay the portable reader's,
+    // and where the two differ on an action's line, CheckAnswer says so.
     TKeyStringList Loaded;
     Loaded.LoadSection(Section);
-    Report.MoveUp = Loaded.ShortCutOf(MoveUpAction);
-    Report.Close = Loaded.ShortCutOf(CloseAction);
+    TKeyStringList System;
+    if (ReadsThroughSystemReader()) {
+        System.IniFileAndSectionName(File, KeyboardMapSection);
+    }
+    const TKeyStringList& Program = ReadsThroughSystemReader() ? System : Loaded;
+    Report.MoveUp = Program.ShortCutOf(MoveUpAction);
+    Report.Close = Program.ShortCutOf(CloseAction);
 
     CheckListedNames(Report, Loaded.SectionKeys());
     CheckEntries(Report);

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Runs the Windows build's tests under Wine: a Wine prefix of the build's own, made on the
-# first run, and a virtual X server for the windows.
+# first run, and a virtual X server for the windows. Given the Linux build too
+# (wine-tests.sh WINDOWS_BUILD LINUX_BUILD), holds the two builds' key maps against each other
+# over a few thousand generated files.
 set -euo pipefail
 build=$(cd "$1" && pwd)
+linux=${2:+$(cd "$2" && pwd)}
+here=$(cd "$(dirname "$0")/.." && pwd)
 
 export WINEPREFIX="$build/wineprefix" WINEARCH=win32 WINEDEBUG=-all
 # No Mono or Gecko installer prompts in a prefix that runs tests only.
@@ -18,3 +22,16 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 
 xvfb-run -a -s "-screen 0 1024x768x24" ctest --preset windows-x86 -j "$(nproc)"
+
+if [ -n "$linux" ]; then
+    echo "== the reader differential: the Linux build's key map against the Windows build's"
+    status=0
+    timeout 300 python3 "$here/keymap/tests/ReaderDifferential.py" \
+        "$linux/keymap/tests/keymap-resolve" "$build/keymap/tests/keymap-resolve.exe" ||
+        status=$?
+    case $status in
+    0) ;;
+    77) echo "the reader differential was skipped (see above)" ;;
+    *) exit "$status" ;;
+    esac
+fi

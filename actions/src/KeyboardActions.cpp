@@ -40,6 +40,9 @@ bool IsSystemClose(TShortCut Pressed) {
 
 void TForm1Keys::LoadKeyboardMap() {
     FIniFileName = KeyboardMapFileName;
+    // Until the map has loaded, neither action has a shortcut: so it stays when memory runs out.
+    FMoveUpKey = 0;
+    FCloseKey = 0;
     const TKeyboardActions Actions = LoadKeyboardActions(BesideExecutable(FIniFileName));
     FMoveUpKey = Actions.MoveUp;
     FCloseKey = Actions.Close;

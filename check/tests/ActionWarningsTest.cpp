@@ -95,6 +95,13 @@ TEST(ActionWarnings, LettersBeyondAsciiOutsideUtf16AreWarned) {
         "the value has letters beyond ASCII, and the Windows program reads a file that is not "
         "UTF-16 in its ANSI code page, where they may name another key or none: saved as UTF-16 "
         "(little-endian) with a byte-order mark, the file reads the same on both systems\n";
+    constexpr std::string_view BomWarning =
+        "a UTF-8 byte-order mark: Windows reads this file's first line as part of its section "
+        "name; save it without the mark\n";
+    constexpr std::string_view BestFitWarning =
+        "characters outside ASCII in a file with a byte-order mark: Windows reads them in its "
+        "ANSI code page, where one it lacks becomes the nearest it has (a dotless i an i), so "
+        "there the entry may name another key or action\n";
     std::string Utf16Le = "\xff\xfe";
     for (const char16_t Unit : std::u16string_view(u"[KeyboardMap]\nMoveUp=\u00dc\nClose=Esc\n")) {
         Utf16Le += static_cast<char>(Unit & 0xFF);
@@ -118,7 +125,16 @@ TEST(ActionWarnings, LettersBeyondAsciiOutsideUtf16AreWarned) {
         SCOPED_TRACE(Case.Name);
         const std::string Line =
             Case.File.find("Close=Ctrl") != std::string_view::npos ? "3: " : "2: ";
-        EXPECT_EQ(WarningsOf(Case.File), Case.Warnings != nullptr ? Case.Warnings : Line + Warning);
+        // A file with a byte-order mark is also told where the Windows reader takes its
+        // characters otherwise.
+        const std::string_view Name = Case.Name;
+        const std::string Reader =
+            Name == "UTF-8 with its mark"
+                ? "1: " + std::string(BomWarning) + Line + std::string(BestFitWarning)
+            : Name.starts_with("UTF-16") ? Line + std::string(BestFitWarning)
+                                         : std::string();
+        EXPECT_EQ(WarningsOf(Case.File),
+                  Reader + (Case.Warnings != nullptr ? Case.Warnings : Line + Warning));
     }
     UseUsLayout();
 }

@@ -147,6 +147,74 @@ TEST(KeymapCheck, LeavesOutAnEntryWithoutANameAndSaysWhatTheProgramGets) {
     }
 }
 
+// The same file, summed up as each system's program reads it: on Windows through the system's
+// reader, whose list of names ends at an entry without a name.
+TEST(KeymapCheck, TheSummaryIsWhatThisSystemsProgramReads) {
+    const TReport Report = Check("[KeyboardMap]\nMoveUp=Up\n=x\nClose=Esc\n");
+    EXPECT_EQ(Report.MoveUp, 0x26);
+#ifdef _WIN32
+    EXPECT_EQ(Report.Close, 0);
+    EXPECT_NE(
+        Warnings(Report).find("4: the program's reader gives Close 0x0000, not this line's 0x001B"),
+        std::string::npos)
+        << Warnings(Report);
+#else
+    EXPECT_EQ(Report.Close, 0x1B);
+#endif
+}
+
+std::string Utf16Le(std::u16string_view Text) {
+    std::string Bytes = "\xFF\xFE";
+    for (const char16_t Unit : Text) {
+        Bytes += static_cast<char>(Unit & 0xFF);
+        Bytes += static_cast<char>(Unit >> 8);
+    }
+    return Bytes;
+}
+
+// Where Windows reads a file otherwise than the portable reader, on every system, since the
+// file may travel: each file, the line warned and the words that say why.
+TEST(KeymapCheck, TellsWhereWindowsReadsTheFileOtherwise) {
+    struct TCase {
+        const char* Name;
+        std::string File;
+        std::size_t Line;
+        const char* Says;
+    };
+    const TCase Cases[] = {
+        {"UTF-8 mark", "\xEF\xBB\xBF[KeyboardMap]\nMoveUp=Up\nClose=Esc\n", 1,
+         "Windows reads this file's first line as part of its section name; save it without "
+         "the mark"},
+        {"soft hyphen in a name", "[KeyboardMap]\nMove\xADUp=Up\nClose=Esc\n", 2,
+         "the name holds a soft hyphen, which Windows' text comparison ignores: there it reads "
+         "as \"MoveUp\""},
+        {"soft hyphen in UTF-16", Utf16Le(u"[KeyboardMap]\nMoveUp=Up\nClose=E\u00ADsc\n"), 3,
+         "there it reads as \"Esc\""},
+        {"outside the code page", Utf16Le(u"[KeyboardMap]\nMoveUp=Up\nClose=\u0131\n"), 3,
+         "the nearest it has"},
+        {"half a UTF-16 unit", Utf16Le(u"[KeyboardMap]\nMoveUp=Up\nClose=Esc\n") + "A", 0,
+         "ends in half a UTF-16 character"},
+        {"line without \"=\" first", "[KeyboardMap]\nmoveup\nMoveUp=Up\nClose=Esc\n", 3,
+         "\"MoveUp\" is hidden by line 2, which has no \"=\""},
+        {"no name", "[KeyboardMap]\n=x\nMoveUp=Up\nClose=Esc\n", 2,
+         "on Windows the reader's list of names ends here"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const TReport Report = Check(Case.File);
+        const std::string Said = Warnings(Report);
+        EXPECT_NE(Said.find(std::to_string(Case.Line) + ": "), std::string::npos) << Said;
+        const auto Found = std::find_if(
+            Report.Warnings.begin(), Report.Warnings.end(), [&](const TWarning& Warning) {
+                return Warning.Line == Case.Line &&
+                       Warning.Message.find(Case.Says) != std::string::npos;
+            });
+        EXPECT_NE(Found, Report.Warnings.end()) << Said;
+    }
+    // The hidden entry gives the program nothing, on either system.
+    EXPECT_EQ(Check(Cases[5].File).MoveUp, 0);
+}
+
 TEST(KeymapCheck, ReportsTheEntriesAsTheProgramReadsThem) {
     const TReport Report = Check("; keys\n"
                                  "[KeyboardMap]\n"

@@ -28,6 +28,9 @@ public:
     std::uint32_t ReadProfileString(std::string_view Section, std::optional<std::string_view> Key,
                                     std::string_view Default, std::span<char> Buffer);
 
+    // Whether the system's own reader answers, rather than the portable reader.
+    [[nodiscard]] static bool SystemReader();
+
     // Section as the portable reader keeps it, read on the first request for it; nullptr where
     // the system's own reader answers, which keeps nothing the key map could take.
     const TProfileSection* PortableSection(std::string_view Section);

@@ -55,6 +55,10 @@ const std::vector<std::string>& KeyNameStrings() {
 
 } // namespace
 
+bool ReadsThroughSystemReader() {
+    return TIniFile::SystemReader();
+}
+
 TKeyStringList::TKeyStringList() {
     ImplOf(*this).Strings = KeyNameStrings();
 }
@@ -90,14 +94,14 @@ void TKeyStringList::LoadSection(const TProfileSection& Section) {
     // The reads of the name list and of each listed name's value, answered by the section at
     // once: the same names through the same buffer, the same values cut to the same size.
     FSectionKeys.Clear();
-    // A name and its NUL take two bytes at least.
-    const std::size_t MostNames = std::min(Section.Entries().size(), KeyNamesBufferSize / 2);
+    const auto* const Kept = TProfileSectionAccess::ImplOf(Section);
+    const std::size_t MostNames = Kept != nullptr ? Kept->Listed.size() : 0;
     FSectionKeys.Reserve(MostNames);
     FSectionValues.Reserve(FSectionValues.Count() + MostNames);
     TImpl& Keys = ImplOf(FSectionKeys);
     TImpl& Values = ImplOf(FSectionValues);
     // The section folded and hashed each name already, and its texts lie outside both lists.
-    if (const auto* const Kept = TProfileSectionAccess::ImplOf(Section)) {
+    if (Kept != nullptr) {
         const bool SameHashes = Values.Names.SameSeed(Kept->Names);
         Kept->ForEachListedName(KeyNamesBufferSize,
                                 [&](std::string_view Name, std::string_view Value,

@@ -12,11 +12,16 @@
 
 namespace keymap {
 
+// The key every index of this process hashes with: drawn once from the system's random
+// source, so that names chosen to collide under one process's key scatter under another's.
+// Tests may set it before they make an index.
+THashKey& ProcessHashKey();
+
 // Finds items by name, letter case aside, without a scan per look-up: open addressing over the
-// first item of each name, by a hash that folds letter case, never more than three quarters
-// full. The items are the owner's (a list's lines, a section's entries): the index keeps their
-// numbers and their names' hashes, and asks the owner for an item's name, through NameOf(Item),
-// only where the hashes agree.
+// first item of each name, by a keyed hash that folds letter case, never more than three
+// quarters full. The items are the owner's (a list's lines, a section's entries): the index keeps
+// their numbers and their names' hashes, and asks the owner for an item's name, through
+// NameOf(Item), only where the hashes agree.
 class TNameIndex {
 public:
     using THash = std::uint32_t;
@@ -27,12 +32,26 @@ public:
         std::uint32_t Item; // the item's number + 1; 0 for a free slot
     };
 
-    // The hash the index takes for Name. Two indexes of the same seed agree on it, so that a
+    TNameIndex() : FKey(ProcessHashKey()) {}
+
+    // The hash the index takes for Name. Two indexes of the same key agree on it, so that a
     // name hashed for one serves the other.
     [[nodiscard]] THash HashOf(std::string_view Name) const {
-        return static_cast<THash>(platform::CaseHash(Name) ^ FSeed);
+        return static_cast<THash>(platform::CaseHash(Name, FKey));
     }
-    [[nodiscard]] bool SameSeed(const TNameIndex& Other) const { return FSeed == Other.FSeed; }
+    [[nodiscard]] bool SameSeed(const TNameIndex& Other) const { return FKey == Other.FKey; }
+
+    // The slots a look-up of every name indexed visits in all: the names' count when none
+    // shares a first slot. For tests, which judge the hash by it.
+    [[nodiscard]] std::size_t ProbesToFindAll() const {
+        std::size_t Probes = 0;
+        for (std::size_t At = 0; At < FSlots.size(); ++At) {
+            if (FSlots[At].Item != 0) {
+                Probes += ((At - (FSlots[At].Hash & Mask())) & Mask()) + 1;
+            }
+        }
+        return Probes;
+    }
 
     // The number of names indexed.
     [[nodiscard]] std::size_t Count() const { return FCount; }
@@ -111,10 +130,7 @@ private:
 
     [[nodiscard]] std::size_t Mask() const { return FSlots.size() - 1; }
 
-    // Mixed into every hash. Fixed for now; a seed drawn per process would keep a file's names
-    // from being chosen to collide.
-    static constexpr std::size_t DefaultSeed = 0;
-    std::size_t FSeed = DefaultSeed;
+    THashKey FKey;
     std::vector<TSlot> FSlots;
     std::size_t FCount = 0;
 };

@@ -3,6 +3,8 @@
 // The services the keyboard map takes from the operating system. Each has one source file
 // per platform under platform/, chosen by the build.
 
+#include "KeyedHash.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,9 +19,12 @@ namespace keymap::platform {
 // CaseKey(A) == CaseKey(B).
 [[nodiscard]] std::string CaseKey(std::string_view Text);
 
-// A hash of Text that agrees with SameText: SameText(A, B) implies CaseHash(A) == CaseHash(B).
-// It folds Text once and builds no string.
-[[nodiscard]] std::size_t CaseHash(std::string_view Text);
+// A hash of Text under Key that agrees with SameText: SameText(A, B) implies
+// CaseHash(A, Key) == CaseHash(B, Key). Without Key, equal hashes cannot be chosen.
+[[nodiscard]] std::uint64_t CaseHash(std::string_view Text, const THashKey& Key);
+
+// A key no one outside the process can know, from the system's random source.
+[[nodiscard]] THashKey RandomHashKey();
 
 // The name that the keyboard layout gives the key with this virtual-key code; empty when the
 // key has none.

@@ -18,8 +18,9 @@
 namespace keymap {
 namespace {
 
+// The system reader's blanks: tab to CR, space, and the end-of-file mark 0x1A.
 constexpr bool IsBlank(char C) {
-    return C == ' ' || (C >= '\t' && C <= '\r');
+    return C == ' ' || (C >= '\t' && C <= '\r') || C == '\x1A';
 }
 
 inline std::string_view TrimFront(std::string_view Text) {
@@ -40,10 +41,10 @@ inline std::string_view Trim(std::string_view Text) {
     return TrimBack(TrimFront(Text));
 }
 
-// Where a group of up to 64 bytes holds line ends (LF, CR) and NULs: bit I for byte I.
+// Where a group of up to 64 bytes holds line ends (LF, CR): bit I for byte I. A NUL ends no
+// line: the system reader's lines run on past it.
 struct TLineBytes {
     std::uint64_t Ends = 0;
-    std::uint64_t Nuls = 0;
 };
 
 // The flags of ZeroBytes gathered into the low byte, byte I to bit I; only the word-at-a-time
@@ -52,7 +53,7 @@ struct TLineBytes {
     return ((Flags >> 7) * 0x0102040810204080ULL) >> 56;
 }
 
-// Every LF, CR and NUL of the Size bytes at Data, found at once: the lines are then taken from
+// Every LF and CR of the Size bytes at Data, found at once: the lines are then taken from
 // the bits, and no step waits for the end of the line before it. Sixteen bytes at a time where
 // the processor has SSE2 (every x86-64), a word at a time elsewhere.
 inline TLineBytes FindLineBytes(const char* Data, std::size_t Size) {
@@ -61,7 +62,6 @@ inline TLineBytes FindLineBytes(const char* Data, std::size_t Size) {
 #if defined(__SSE2__)
         const __m128i Lf = _mm_set1_epi8('\n');
         const __m128i Cr = _mm_set1_epi8('\r');
-        const __m128i Zero = _mm_setzero_si128();
         for (unsigned I = 0; I < 4; ++I) {
             const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + I * 16));
             const auto Mask = [](__m128i Equal) {
@@ -69,7 +69,6 @@ inline TLineBytes FindLineBytes(const char* Data, std::size_t Size) {
             };
             Found.Ends |= Mask(_mm_or_si128(_mm_cmpeq_epi8(Bytes, Lf), _mm_cmpeq_epi8(Bytes, Cr)))
                           << (I * 16);
-            Found.Nuls |= Mask(_mm_cmpeq_epi8(Bytes, Zero)) << (I * 16);
         }
 #else
         constexpr std::uint64_t Ones = 0x0101010101010101ULL;
@@ -77,7 +76,6 @@ inline TLineBytes FindLineBytes(const char* Data, std::size_t Size) {
             const std::uint64_t Word = LoadLowFirst(Data + I * 8);
             Found.Ends |= Gather(ZeroBytes(Word ^ (Ones * '\n')) | ZeroBytes(Word ^ (Ones * '\r')))
                           << (I * 8);
-            Found.Nuls |= Gather(ZeroBytes(Word)) << (I * 8);
         }
 #endif
         return Found;
@@ -85,7 +83,6 @@ inline TLineBytes FindLineBytes(const char* Data, std::size_t Size) {
     for (std::size_t I = 0; I < Size; ++I) {
         const char C = Data[I];
         Found.Ends |= std::uint64_t{C == '\n' || C == '\r'} << I;
-        Found.Nuls |= std::uint64_t{C == '\0'} << I;
     }
     return Found;
 }
@@ -95,8 +92,7 @@ class TProfileLines {
 public:
     TProfileLines(TByteSource& Source, std::size_t BlockSize) : FDecoder(Source, BlockSize) {}
 
-    // Calls Visit(Text) for every line, Text trimmed and cut at its first NUL, until Visit
-    // returns false.
+    // Calls Visit(Text) for every line, Text trimmed, until Visit returns false.
     template <class TVisit> void ForEach(TVisit&& Visit) {
         for (std::string_view Chunk = FDecoder.Next(); !Chunk.empty(); Chunk = FDecoder.Next()) {
             if (!Split(Chunk, Visit)) {
@@ -116,8 +112,6 @@ public:
     bool HeadersOnly = false;
 
 private:
-    static constexpr std::size_t None = static_cast<std::size_t>(-1);
-
     // Calls Visit for each line that ends in Chunk; false when Visit stopped.
     template <class TVisit> bool Split(std::string_view Chunk, TVisit& Visit);
     // Where the line after the line end at End begins: past the LF of a CR LF.
@@ -125,29 +119,16 @@ private:
     // The line ends with Text, its part in the current chunk; Visit's answer.
     template <class TVisit> bool EndLine(std::string_view Text, TVisit& Visit);
     // The line goes on in the next chunk: its start here is kept.
-    void Carry(std::string_view Chunk, std::size_t LineStart, std::size_t Nul);
+    void Carry(std::string_view Chunk, std::size_t LineStart);
     void Collect(const char* Text, std::size_t Size);
 
     TProfileDecoder FDecoder;
     std::string FCarry;       // the text so far of a line that began in an earlier chunk
     bool FInLine = false;     // a line began in an earlier chunk
-    bool FDiscarding = false; // the rest of the current line is no text (past a NUL, or skipped)
+    bool FDiscarding = false; // the rest of the current line is skipped
     bool FPendingCr = false;  // the last chunk ended in a CR: an LF first in the next is its end
     std::size_t FLine = 0;
 };
-
-// Notes in Nul the first NUL of the line that ends at bit Bit of a group at Base, unless the
-// line has one noted already: the first NUL of a line ends its text. The NULs up to that end
-// leave Nuls, so that each is seen once.
-KEYMAP_ALWAYS_INLINE void NoteNul(std::uint64_t& Nuls, int Bit, std::size_t Base,
-                                  std::size_t& Nul) {
-    const std::uint64_t Through = (std::uint64_t{2} << Bit) - 1;
-    const std::uint64_t Before = Nuls & (Through >> 1);
-    if (Before != 0 && Nul == static_cast<std::size_t>(-1)) {
-        Nul = Base + static_cast<std::size_t>(std::countr_zero(Before));
-    }
-    Nuls &= ~Through;
-}
 
 template <class TVisit> bool TProfileLines::Split(std::string_view Chunk, TVisit& Visit) {
     std::size_t LineStart = 0;
@@ -155,7 +136,6 @@ template <class TVisit> bool TProfileLines::Split(std::string_view Chunk, TVisit
         FPendingCr = false;
         LineStart = Chunk[0] == '\n' ? 1 : 0;
     }
-    std::size_t Nul = None; // the first NUL of the current line, in this chunk
     for (std::size_t Base = 0; Base < Chunk.size(); Base += 64) {
         TLineBytes Found =
             FindLineBytes(Chunk.data() + Base, std::min<std::size_t>(64, Chunk.size() - Base));
@@ -166,26 +146,19 @@ template <class TVisit> bool TProfileLines::Split(std::string_view Chunk, TVisit
             if (End < LineStart) {
                 continue; // the LF of a CR LF
             }
-            if (Found.Nuls != 0) {
-                NoteNul(Found.Nuls, Bit, Base, Nul);
-            }
             const std::size_t Next = NextLine(Chunk, End);
             // The LF of a CR LF in this group ends no line: it leaves the bits at once.
             if (Next - Base < 64) {
                 Found.Ends &= ~std::uint64_t{0} << (Next - Base);
             }
-            if (!EndLine(Chunk.substr(LineStart, std::min(Nul, End) - LineStart), Visit)) {
+            if (!EndLine(Chunk.substr(LineStart, End - LineStart), Visit)) {
                 return false;
             }
             LineStart = Next;
-            Nul = None;
-        }
-        if (Found.Nuls != 0 && Nul == None) {
-            Nul = Base + static_cast<std::size_t>(std::countr_zero(Found.Nuls));
         }
     }
     if (LineStart < Chunk.size()) {
-        Carry(Chunk, LineStart, Nul);
+        Carry(Chunk, LineStart);
     }
     return true;
 }
@@ -222,10 +195,9 @@ KEYMAP_ALWAYS_INLINE bool TProfileLines::EndLine(std::string_view Text, TVisit& 
     return More;
 }
 
-void TProfileLines::Carry(std::string_view Chunk, std::size_t LineStart, std::size_t Nul) {
+void TProfileLines::Carry(std::string_view Chunk, std::size_t LineStart) {
     if (!FDiscarding) {
-        Collect(Chunk.data() + LineStart, std::min(Nul, Chunk.size()) - LineStart);
-        FDiscarding = FDiscarding || Nul != None;
+        Collect(Chunk.data() + LineStart, Chunk.size() - LineStart);
     }
     FInLine = true;
 }
@@ -248,6 +220,12 @@ void TProfileLines::Collect(const char* Text, std::size_t Size) {
     FCarry.append(Text, Size);
 }
 
+// A name or value as the system reader compares and answers it: up to its first NUL. The cut
+// comes after the trimming, so a blank before the NUL stays.
+inline std::string_view CutAtNul(std::string_view Text) {
+    return Text.substr(0, Text.find('\0'));
+}
+
 // The name of a section header line, or nothing when the line is no header.
 std::optional<std::string_view> HeaderName(std::string_view Line) {
     if (Line.empty() || Line.front() != '[') {
@@ -257,7 +235,7 @@ std::optional<std::string_view> HeaderName(std::string_view Line) {
     if (Close == std::string_view::npos) {
         return std::nullopt;
     }
-    return Trim(Line.substr(1, Close - 1));
+    return CutAtNul(Trim(Line.substr(1, Close - 1)));
 }
 
 // Line, trimmed and not a header, as the reader sees it.
@@ -271,11 +249,11 @@ void Classify(std::string_view Line, TProfileLine& Out) {
     } else if (const std::size_t Equals = FindEquals(Line); Equals != std::string_view::npos) {
         Out.Kind = TProfileLine::TKind::Entry;
         // The line is trimmed: the name begins, and the value ends, with no blank.
-        Out.Name = TrimBack(Line.substr(0, Equals));
-        Out.Value = TrimFront(Line.substr(Equals + 1));
+        Out.Name = CutAtNul(TrimBack(Line.substr(0, Equals)));
+        Out.Value = CutAtNul(TrimFront(Line.substr(Equals + 1)));
     } else {
         Out.Kind = TProfileLine::TKind::Text;
-        Out.Value = Line;
+        Out.Value = CutAtNul(Line);
     }
 }
 
@@ -295,7 +273,7 @@ namespace {
 class TProfileReading {
 public:
     TProfileReading(TByteSource& Source, const TProfileRead& Read)
-        : FRead(Read), FLines(Source, Read.BlockSize),
+        : FRead(Read), FSource(Source), FLines(Source, Read.BlockSize),
           FState(Read.SectionName ? TState::Before : TState::After) {
         FLines.HeadersOnly = !Read.VisitAll;
         if (Read.Section != nullptr) {
@@ -306,6 +284,9 @@ public:
     TProfileEncoding Run() {
         FLines.ForEach([this](std::string_view Line) { return Take(Line); });
         if (FKept != nullptr) {
+            if (FKept->SecondLook && FSource.Rewind()) {
+                LookAgain();
+            }
             FKept->End();
         }
         return FLines.Encoding();
@@ -347,9 +328,12 @@ private:
 
     void TakeLine(std::string_view Line) {
         Classify(Line, FScanned);
-        if (FKept != nullptr && FState == TState::In &&
-            FScanned.Kind == TProfileLine::TKind::Entry) {
-            FKept->Add(FLines.LineNumber(), FScanned.Name, FScanned.Value);
+        if (FKept != nullptr && FState == TState::In) {
+            if (FScanned.Kind == TProfileLine::TKind::Entry) {
+                FKept->Add(FLines.LineNumber(), FScanned.Name, FScanned.Value);
+            } else if (FScanned.Kind == TProfileLine::TKind::Text) {
+                FKept->AddWithoutValue(FLines.LineNumber(), FScanned.Value);
+            }
         }
         Visit();
     }
@@ -370,7 +354,25 @@ private:
         }
     }
 
+    // The section kept more lines without "=" than it keeps in memory: a second reading finds
+    // those that come before the first entry of a kept name.
+    void LookAgain() {
+        TProfileSectionAccess::TImpl& Kept = *FKept;
+        bool In = false;
+        bool Seen = false;
+        const auto See = [&](const TProfileLine& Line) {
+            if (Line.Kind == TProfileLine::TKind::Header) {
+                In = !In && !Seen && platform::SameText(Line.Name, *FRead.SectionName);
+                Seen = Seen || In;
+            } else if (In && Line.Kind == TProfileLine::TKind::Text) {
+                Kept.SeeWithoutValue(Line.Number, Line.Value);
+            }
+        };
+        TProfileReading(FSource, {FRead.SectionName, nullptr, See, false, FRead.BlockSize}).Run();
+    }
+
     const TProfileRead& FRead;
+    TByteSource& FSource;
     TProfileLines FLines;
     TState FState;
     TProfileLine FScanned;

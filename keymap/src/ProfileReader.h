@@ -20,6 +20,8 @@ public:
     virtual ~TByteSource() = default;
     // Reads up to Size bytes into Buffer and returns how many; 0 at the end.
     virtual std::size_t Read(char* Buffer, std::size_t Size) = 0;
+    // Starts again from the first byte; false where the bytes cannot be read again.
+    virtual bool Rewind() { return false; }
 };
 
 // Bytes in memory, handed out at most MaxRead at a time, so that tests reach every block
@@ -27,10 +29,15 @@ public:
 class TMemorySource final : public TByteSource {
 public:
     explicit TMemorySource(std::string_view Bytes, std::size_t MaxRead = ProfileBlockSize)
-        : FBytes(Bytes), FMaxRead(MaxRead) {}
+        : FAll(Bytes), FBytes(Bytes), FMaxRead(MaxRead) {}
     std::size_t Read(char* Buffer, std::size_t Size) override;
+    bool Rewind() override {
+        FBytes = FAll;
+        return true;
+    }
 
 private:
+    std::string_view FAll;
     std::string_view FBytes;
     std::size_t FMaxRead;
 };
@@ -47,8 +54,8 @@ struct TProfileRead {
 };
 
 // Reads Source by the reader's rules (LF, CR LF and CR end lines; lines are trimmed; a NUL
-// ends a line's text; a byte-order mark names the encoding), once, as Read asks. Without a
-// visitor it stops at the end of the kept section. Answers the encoding it read.
+// ends a name or a value, not its line; a byte-order mark names the encoding), once, as Read asks.
+// Without a visitor it stops at the end of the kept section. Answers the encoding it read.
 TProfileEncoding ReadProfile(TByteSource& Source, const TProfileRead& Read);
 
 } // namespace keymap

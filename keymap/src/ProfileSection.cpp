@@ -28,8 +28,9 @@ std::uint32_t CopyValue(std::string_view Value, std::span<char> Buffer) {
 
 } // namespace
 
-inline void TProfileSection::TImpl::Keep(std::string_view& Name, std::string_view& Value) {
-    const std::size_t Size = Name.size() + Value.size();
+inline std::string_view TProfileSection::TImpl::Keep2(std::string_view First,
+                                                      std::string_view Second) {
+    const std::size_t Size = First.size() + Second.size();
     if (Size > FreeSize) {
         const std::size_t BlockSize = std::max<std::size_t>(Size, 16 * 1024);
         Blocks.push_back(std::make_unique_for_overwrite<char[]>(BlockSize));
@@ -37,50 +38,223 @@ inline void TProfileSection::TImpl::Keep(std::string_view& Name, std::string_vie
         FreeSize = BlockSize;
     }
     char* const Kept = Free;
-    CopyShort(Name, Kept);
-    CopyShort(Value, Kept + Name.size());
-    Name = {Kept, Name.size()};
-    Value = {Kept + Name.size(), Value.size()};
+    CopyShort(First, Kept);
+    CopyShort(Second, Kept + First.size());
     Free += Size;
     FreeSize -= Size;
+    return {Kept, Size};
+}
+
+inline std::string_view TProfileSection::TImpl::Keep(std::string_view Text) {
+    if (Text.size() > FreeSize) {
+        const std::size_t BlockSize = std::max<std::size_t>(Text.size(), 16 * 1024);
+        Blocks.push_back(std::make_unique_for_overwrite<char[]>(BlockSize));
+        Free = Blocks.back().get();
+        FreeSize = BlockSize;
+    }
+    char* const Kept = Free;
+    CopyShort(Text, Kept);
+    Free += Text.size();
+    FreeSize -= Text.size();
+    return {Kept, Text.size()};
 }
 
 std::size_t TProfileSection::TImpl::Find(std::string_view Name, TNameIndex::THash Hash) const {
     return Names.Find(Name, Hash, NameOfEntry());
 }
 
-void TProfileSection::TImpl::Add(std::size_t Line, std::string_view Name, std::string_view Value) {
-    const std::size_t Index = Entries.size();
-    if (Index >= UINT32_MAX) {
-        throw std::length_error("too many entries in one section");
+std::uint32_t TProfileSection::TImpl::PushEntry(std::size_t Line, std::string_view Name,
+                                                std::string_view Value, TNameIndex::THash Hash) {
+    const auto Index = static_cast<std::uint32_t>(Entries.size());
+    // One copy of both, one after the other.
+    const std::string_view Both = Keep2(Name, Value);
+    Entries.push_back({Line, Both.substr(0, Name.size()), Both.substr(Name.size())});
+    if (Name.empty()) {
+        EmptyKept = true;
+        EmptyHash = Hash;
+        EmptyEntry = Index;
     }
-    // Each name is folded once, here, from the line as read: the copy just made would be read
-    // back before its stores complete.
-    const TNameIndex::THash Hash = Names.HashOf(Name);
-    Keep(Name, Value);
-    Entries.push_back({Line, Name, Value});
-    NameOf.push_back({static_cast<std::uint32_t>(Index), Hash});
+    return Index;
 }
 
-// The index is made once for all the names, and each probe's slot is fetched a few entries
-// ahead, so that no probe waits for memory.
-void TProfileSection::TImpl::End() {
+bool TProfileSection::TImpl::MayBeKept(std::string_view Name) const {
+    if (Name.empty()) {
+        return !EmptyKept; // not listed, but found by a look-up of the empty name
+    }
+    if (!ListFull) {
+        // A name listed later, whole or cut short, has at most the room left.
+        return Name.size() <= ListLimit - ListBytes;
+    }
+    const TListed& Last = Listed.back();
+    return Last.First == NoEntry && platform::SameText(Name, Last.Name);
+}
+
+// Until the list is full, the entries are only kept, and each name hashed from the line as read;
+// the index is then made once for all of them, each probe's slot fetched a few entries ahead,
+// so that no probe waits for memory. Past the list, only the entries of the name it cut short
+// and of the empty name are still kept.
+void TProfileSection::TImpl::Add(std::size_t Line, std::string_view Name, std::string_view Value) {
+    if (ListFull) {
+        AddPastTheList(Line, Name, Value);
+        return;
+    }
+    if (Name.empty() && EmptyKept) {
+        return;
+    }
+    if (Entries.size() == Entries.capacity()) {
+        // Room for a map's names at once; more in steps of as many.
+        constexpr std::size_t Step = 1024;
+        Entries.reserve(Entries.size() + Step);
+        Listed.reserve(Listed.size() + Step);
+    }
+    const TNameIndex::THash Hash = Names.HashOf(Name);
+    if (Name.empty()) {
+        PushEntry(Line, Name, Value, Hash); // an empty name would end the list
+        return;
+    }
+    const std::size_t Count = std::min(Name.size(), ListLimit - ListBytes);
+    if (Count == Name.size()) {
+        const std::uint32_t Index = PushEntry(Line, Name, Value, Hash);
+        Listed.push_back({Entries[Index].Name, Index, Hash});
+        ListBytes += Count;
+        ListFull = ListBytes == ListLimit;
+        ListBytes += ListFull ? 0 : 1;
+    } else {
+        // A name cut short is a name of its own, which an entry before or after may have.
+        const std::string_view Short = Keep(Name.substr(0, Count));
+        Listed.push_back({Short, NoEntry, Names.HashOf(Short)});
+        ListBytes = ListLimit;
+        ListFull = true;
+    }
+    if (ListFull) {
+        IndexAll();
+    }
+}
+
+void TProfileSection::TImpl::IndexAll() {
+    Indexed = true;
     Names.Reserve(Entries.size());
+    // Entry I moves to its new place among the first of each name, or gives way to the first
+    // of its own.
+    std::vector<std::uint32_t> NewIndex(Entries.size());
+    std::uint32_t Kept = 0;
+    // Each entry but the empty name's is listed, in order, with its hash.
+    const auto HashOfEntry = [this](std::size_t I) {
+        return I == EmptyEntry ? EmptyHash : Listed[I > EmptyEntry ? I - 1 : I].Hash;
+    };
     constexpr std::size_t Ahead = 8;
     for (std::size_t I = 0; I < Entries.size(); ++I) {
         if (I + Ahead < Entries.size()) {
-            Names.Prefetch(NameOf[I + Ahead].Hash);
+            Names.Prefetch(HashOfEntry(I + Ahead));
         }
-        // The probe that finds no earlier entry of the name ends on the free slot the entry
-        // takes.
-        const TNameIndex::THash Hash = NameOf[I].Hash;
+        const TNameIndex::THash Hash = HashOfEntry(I);
         TNameIndex::TSlot& Slot = Names.Probe(Entries[I].Name, Hash, NameOfEntry());
         if (Slot.Item != 0) {
-            NameOf[I].First = Slot.Item - 1;
+            NewIndex[I] = Slot.Item - 1;
         } else {
-            Names.Take(Slot, Hash, I);
+            Entries[Kept] = Entries[I];
+            Names.Take(Slot, Hash, Kept);
+            NewIndex[I] = Kept++;
         }
     }
+    Entries.resize(Kept);
+    for (TListed& Name : Listed) {
+        if (Name.First != NoEntry) {
+            Name.First = NewIndex[Name.First];
+        } else if (const std::size_t Found = Find(Name.Name, Name.Hash);
+                   Found != TNameIndex::NoItem) {
+            Name.First = static_cast<std::uint32_t>(Found); // the name cut short, seen before
+        }
+    }
+    // The lines without "=" that came before the first entry of their name hide it; of the
+    // others, only those of a name still to be kept stay.
+    std::vector<TWithoutValue> Lines;
+    Lines.swap(WithoutValue);
+    WithoutValueNames.Clear();
+    WithoutValueBytes = 0;
+    for (const TWithoutValue& Line : Lines) {
+        const std::size_t Found = Find(Line.Name, Names.HashOf(Line.Name));
+        if (Found != TNameIndex::NoItem) {
+            if (Entries[Found].Line > Line.Line) {
+                Hidden.push_back(static_cast<std::uint32_t>(Found));
+            }
+        } else {
+            AddWithoutValue(Line.Line, Line.Name);
+        }
+    }
+}
+
+void TProfileSection::TImpl::AddPastTheList(std::size_t Line, std::string_view Name,
+                                            std::string_view Value) {
+    if (!MayBeKept(Name)) {
+        return;
+    }
+    const TNameIndex::THash Hash = Names.HashOf(Name);
+    Names.Reserve(Entries.size() + 1);
+    TNameIndex::TSlot& Slot = Names.Probe(Name, Hash, NameOfEntry());
+    if (Slot.Item != 0) {
+        return;
+    }
+    Names.Take(Slot, Hash, Entries.size());
+    const std::uint32_t Index = PushEntry(Line, Name, Value, Hash);
+    if (!Name.empty()) {
+        Listed.back().First = Index; // the first entry of the name cut short
+    }
+    // A line without "=" of the name came before it.
+    if (!WithoutValue.empty() &&
+        WithoutValueNames.Find(Name, Hash, NameOfWithoutValue()) != TNameIndex::NoItem) {
+        Hidden.push_back(Index);
+    }
+}
+
+void TProfileSection::TImpl::AddWithoutValue(std::size_t Line, std::string_view Name) {
+    if (SecondLook || !MayBeKept(Name)) {
+        return;
+    }
+    const TNameIndex::THash Hash = Names.HashOf(Name);
+    if (Indexed && Find(Name, Hash) != TNameIndex::NoItem) {
+        return; // the name's first entry came before: the line hides nothing
+    }
+    WithoutValueNames.Reserve(WithoutValue.size() + 1);
+    TNameIndex::TSlot& Slot = WithoutValueNames.Probe(Name, Hash, NameOfWithoutValue());
+    if (Slot.Item != 0) {
+        return; // the first line of the name counts
+    }
+    // A name's own bytes and about as many again for its string and slot.
+    WithoutValueBytes += Name.size() + sizeof(TWithoutValue) + 2 * sizeof(TNameIndex::TSlot);
+    if (WithoutValueBytes > WithoutValueLimit) {
+        // Too many to keep: a second reading of the section finds them.
+        SecondLook = true;
+        WithoutValue = {};
+        WithoutValueNames = TNameIndex();
+        return;
+    }
+    WithoutValueNames.Take(Slot, Hash, WithoutValue.size());
+    WithoutValue.push_back({std::string(Name), Line});
+}
+
+void TProfileSection::TImpl::SeeWithoutValue(std::size_t Line, std::string_view Name) {
+    const std::size_t Found = Find(Name, Names.HashOf(Name));
+    if (Found != TNameIndex::NoItem && Entries[Found].Line > Line) {
+        Hidden.push_back(static_cast<std::uint32_t>(Found));
+    }
+}
+
+void TProfileSection::TImpl::End() {
+    if (!Indexed) {
+        IndexAll();
+    }
+    WithoutValue = {};
+    WithoutValueNames = TNameIndex();
+    std::ranges::sort(Hidden);
+    Hidden.erase(std::unique(Hidden.begin(), Hidden.end()), Hidden.end());
+}
+
+std::optional<std::string_view> TProfileSection::TImpl::ValueAt(std::size_t Index) const {
+    if (!Hidden.empty() && std::ranges::binary_search(Hidden, static_cast<std::uint32_t>(Index))) {
+        return std::nullopt;
+    }
+    return UnquoteProfileValue(Entries[Index].Value);
 }
 
 template <class TTake>
@@ -90,12 +264,8 @@ std::uint32_t TProfileSection::TImpl::ListNames(std::size_t BufferSize, bool& Cu
     // Names and their NULs go up to BufferSize - 2, which leaves room for the final NUL.
     const std::size_t Limit = BufferSize - 2;
     std::size_t Total = 0;
-    for (std::size_t I = 0; I < Entries.size(); ++I) {
-        const std::string_view Name = Entries[I].Name;
-        // An empty name would read as the end of the list and hide every later entry.
-        if (Name.empty()) {
-            continue;
-        }
+    for (std::size_t I = 0; I < Listed.size(); ++I) {
+        const std::string_view Name = Listed[I].Name;
         const std::size_t Count = std::min(Name.size(), Limit - Total);
         if (Count != 0) {
             Take(I, Count);
@@ -115,7 +285,7 @@ std::optional<std::string_view> TProfileSection::TImpl::ValueOf(std::string_view
     if (Found == TNameIndex::NoItem) {
         return std::nullopt;
     }
-    return UnquoteProfileValue(Entries[Found].Value);
+    return ValueAt(Found);
 }
 
 TProfileSection::TProfileSection() = default;
@@ -154,7 +324,7 @@ std::uint32_t TProfileSection::ReadProfileString(std::optional<std::string_view>
     bool Cut = false;
     const std::uint32_t Length =
         FImpl->ListNames(Buffer.size(), Cut, [&](std::size_t I, std::size_t Count) {
-            std::copy_n(FImpl->Entries[I].Name.data(), Count, Buffer.data() + Pos);
+            std::copy_n(FImpl->Listed[I].Name.data(), Count, Buffer.data() + Pos);
             Pos += Count;
             Buffer[Pos++] = '\0';
         });
@@ -182,25 +352,27 @@ void TProfileSection::TImpl::ForEachListedName(std::size_t BufferSize,
     if (BufferSize < 2) {
         return;
     }
+    // The key map asks with an empty default: a name with no value answers "".
+    const auto Answer = [this](std::size_t Entry) {
+        return Entry != TNameIndex::NoItem && Entry != NoEntry
+                   ? ValueAt(Entry).value_or(std::string_view())
+                   : std::string_view();
+    };
     bool Cut = false;
     ListNames(BufferSize, Cut, [&](std::size_t I, std::size_t Count) {
-        const std::string_view Name = Entries[I].Name;
-        const auto [First, Hash] = NameOf[I];
+        const auto [Name, First, Hash] = Listed[I];
         constexpr std::size_t Ahead = 8;
         const TNameIndex::THash AheadHash =
-            I + Ahead < NameOf.size() ? NameOf[I + Ahead].Hash : Hash;
+            I + Ahead < Listed.size() ? Listed[I + Ahead].Hash : Hash;
         if (Count == Name.size()) {
-            Visit(Name, UnquoteProfileValue(Entries[First].Value), Hash, AheadHash);
+            Visit(Name, Answer(First), Hash, AheadHash);
             return;
         }
-        // A name cut short is a name of its own, which another entry may have.
+        // Cut shorter than the section keeps it: a name of its own, which only the entries
+        // kept may answer.
         const std::string_view Short = Name.substr(0, Count);
         const TNameIndex::THash ShortHash = Names.HashOf(Short);
-        const std::size_t Found = Find(Short, ShortHash);
-        Visit(Short,
-              Found != TNameIndex::NoItem ? UnquoteProfileValue(Entries[Found].Value)
-                                          : std::string_view(),
-              ShortHash, AheadHash);
+        Visit(Short, Answer(Find(Short, ShortHash)), ShortHash, AheadHash);
     });
 }
 

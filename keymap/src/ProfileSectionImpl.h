@@ -1,43 +1,81 @@
 #pragma once
 
-// A section's storage, as the reader fills it and the key map reads it back.
+// A section's storage, as the reader fills it and the key map reads it back. It keeps what a
+// name list through KeyNamesBufferSize bytes holds and what look-ups of those names answer,
+// however long the section: its memory follows the key map's, not the file's.
 
 #include "NameIndex.h"
+#include "keymap/KeyStringList.h"
 #include "keymap/ProfileSection.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace keymap {
 
 struct TProfileSection::TImpl {
-    // The names and values, in blocks that never move, so that the entries' views stay valid
-    // while the section grows.
+    // The bytes of the lists the section keeps: names and NULs, without the final NUL.
+    static constexpr std::size_t ListLimit = KeyNamesBufferSize - 2;
+
+    // The names and values, in blocks that never move, so that the views stay valid while the
+    // section grows.
     std::vector<std::unique_ptr<char[]>> Blocks;
     char* Free = nullptr;
     std::size_t FreeSize = 0;
+
+    // The first entry of each name kept, in file order: those a look-up answers from.
     std::vector<TEntry> Entries;
-    struct TNameOf {
-        std::uint32_t First = 0; // the first entry of the same name
+    std::vector<std::uint32_t> Hidden; // the entries a line without "=" came before, in order
+    TNameIndex Names;                  // over Entries, once the list is full or the section ends
+    std::size_t EmptyEntry = SIZE_MAX; // until then, the empty name's entry and its hash
+    TNameIndex::THash EmptyHash = 0;
+    bool Indexed = false;
+    bool EmptyKept = false; // an entry of the empty name
+
+    // The names the list holds, in file order, repeated names included; the last one may be
+    // cut short, and is kept so.
+    struct TListed {
+        std::string_view Name;
+        std::uint32_t First = 0; // the entry a look-up of the name answers from, or NoEntry
         TNameIndex::THash Hash = 0;
     };
-    std::vector<TNameOf> NameOf; // per entry
-    TNameIndex Names;            // the first entry of each name, once the section ends
+    static constexpr std::uint32_t NoEntry = UINT32_MAX;
+    std::vector<TListed> Listed;
+    std::size_t ListBytes = 0; // as ListNames counts them through ListLimit
+    bool ListFull = false;
 
-    // Keeps a copy of the entry. Until the section ends, each entry counts as the first of its
-    // name, and no look-up answers.
+    // The lines without "=" whose names no entry has yet but a kept one still may, up to
+    // WithoutValueLimit bytes of names; past that, the reader looks again (SecondLook).
+    struct TWithoutValue {
+        std::string Name;
+        std::size_t Line = 0; // the first of the name
+    };
+    std::vector<TWithoutValue> WithoutValue;
+    TNameIndex WithoutValueNames;
+    std::size_t WithoutValueBytes = 0;
+    static constexpr std::size_t WithoutValueLimit = 1 << 20;
+    bool SecondLook = false;
+
     void Add(std::size_t Line, std::string_view Name, std::string_view Value);
-    // Indexes the names added.
+    // A line without "=": no entry, and not listed, but a look-up of its text as a name answers
+    // the default, and so does one of a later entry of that name.
+    void AddWithoutValue(std::size_t Line, std::string_view Name);
+    // From a second reading of the section, when the first kept too few lines without "=":
+    // such a line of Name at Line.
+    void SeeWithoutValue(std::size_t Line, std::string_view Name);
     void End();
 
     // The first entry named Name, or TNameIndex::NoItem.
     [[nodiscard]] std::size_t Find(std::string_view Name, TNameIndex::THash Hash) const;
     // What a look-up of Name answers, quotes removed; none for a name the section lacks.
     [[nodiscard]] std::optional<std::string_view> ValueOf(std::string_view Name) const;
+    // The value a look-up answers from entry Index: none for a hidden one.
+    [[nodiscard]] std::optional<std::string_view> ValueAt(std::size_t Index) const;
 
     using THashedNameVisitor =
         TFunctionRef<void(std::string_view Name, std::string_view Value, TNameIndex::THash Hash,
@@ -47,18 +85,30 @@ struct TProfileSection::TImpl {
     // visitor to fetch its slot early.
     void ForEachListedName(std::size_t BufferSize, THashedNameVisitor Visit) const;
 
-    // Calls Take(Entry, Count) for each name a list through a buffer of BufferSize holds, Count
-    // less than the name's size for one cut short; answers the list's length, and whether it
-    // was cut.
+    // Calls Take(Listed, Count) for each name a list through a buffer of BufferSize holds,
+    // Count less than the name's size for one cut short; answers the list's length, and
+    // whether it was cut.
     template <class TTake>
     std::uint32_t ListNames(std::size_t BufferSize, bool& Cut, TTake&& Take) const;
 
 private:
-    // Copies Name and Value into the blocks, one after the other, with one bump of the free
-    // space.
-    void Keep(std::string_view& Name, std::string_view& Value);
+    // A copy of Text in the blocks.
+    std::string_view Keep(std::string_view Text);
+    // Copies of First and Second, one after the other, with one bump of the free space.
+    std::string_view Keep2(std::string_view First, std::string_view Second);
+    std::uint32_t PushEntry(std::size_t Line, std::string_view Name, std::string_view Value,
+                            TNameIndex::THash Hash);
+    // Makes the index once for the entries so far, keeping the first of each name alone.
+    void IndexAll();
+    void AddPastTheList(std::size_t Line, std::string_view Name, std::string_view Value);
+    // Whether a kept name may still be Name: the list has room for it, or it is the name the
+    // list cut short and no entry answers yet, or it is empty.
+    [[nodiscard]] bool MayBeKept(std::string_view Name) const;
     [[nodiscard]] auto NameOfEntry() const {
         return [this](std::size_t Entry) { return Entries[Entry].Name; };
+    }
+    [[nodiscard]] auto NameOfWithoutValue() const {
+        return [this](std::size_t Line) { return std::string_view(WithoutValue[Line].Name); };
     }
 };
 

@@ -1,7 +1,9 @@
 #pragma once
 
-// The one way the library opens a file: regular files only, and never an open or a read that
-// could block. One source per platform under platform/.
+// The one way the library opens a file: regular files only, never an open or a read that
+// could block, and never past the size the file had when opened, so that a file that grows
+// while it is read, or one whose reads never end (a procfs file, of size 0), ends where it
+// stood. One source per platform under platform/.
 
 #include "ProfileReader.h"
 #include "keymap/ProfileFile.h"
@@ -22,13 +24,16 @@ public:
 
     [[nodiscard]] const TProfileFileResult& Result() const { return FResult; }
 
-    // Reads up to Size bytes into Buffer and returns how many; 0 at the end of the file, and
-    // on an error, which Result() then reports.
+    // Reads up to Size bytes into Buffer and returns how many; 0 at the end of the file (or of
+    // its size when opened), and on an error, which Result() then reports.
     std::size_t Read(char* Buffer, std::size_t Size) override;
+    bool Rewind() override;
 
 private:
     TProfileFileResult FResult;
     std::intptr_t FHandle = -1;
+    std::uint64_t FSize = 0; // when opened
+    std::uint64_t FLeft = 0; // of FSize, to read
 };
 
 } // namespace keymap

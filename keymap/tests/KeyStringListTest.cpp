@@ -170,6 +170,55 @@ TEST_F(KeyStringList, SeesOnlyTheNamesTheBufferHolds) {
     EXPECT_EQ(Map.SectionValues().Count(), 2731u);
 }
 
+// The name cut short is answered by its first entry however far past the list it comes, and a
+// line without "=" before that entry hides it, though the section keeps neither the lines
+// between nor, past a megabyte of them, every line without "=".
+TEST_F(KeyStringList, AnswersTheNameCutShortFromPastTheList) {
+    std::string Fill;
+    for (int I = 0; I < 2730; ++I) {
+        char Name[8];
+        std::snprintf(Name, sizeof Name, "K%04d", I);
+        Fill += std::string(Name) + "=x\n";
+    }
+    std::string Between;
+    for (int I = 0; I < 5000; ++I) {
+        const std::string Number = std::to_string(I);
+        Between.append("Later").append(Number).append("=y\nno value ").append(Number) += '\n';
+    }
+    std::string ManyWithoutValue;
+    for (int I = 0; I < 40000; ++I) {
+        ManyWithoutValue.append("T").append(std::to_string(I)) += '\n';
+    }
+    const struct {
+        const char* Name;
+        std::string Section;
+        std::string_view Mo;
+    } Cases[] = {
+        {"AnsweredFromPastTheList", Fill + "MoveUpX=Esc\n" + Between + "mo=Enter\n", "Enter"},
+        {"HiddenByALineAfterTheList", Fill + "MoveUpX=Esc\n" + Between + "mo\nmo=Enter\n", ""},
+        {"HiddenByALineBeforeTheList", "MO\n" + Fill + "MoveUpX=Esc\n" + Between + "mo=Enter\n",
+         ""},
+        {"NotHiddenByALineAfterIt", Fill + "MoveUpX=Esc\nmo=Enter\n" + Between + "mo\n", "Enter"},
+        {"HiddenByALinePastAMegabyteOfThem",
+         ManyWithoutValue + "Mo\n" + Fill + "MoveUpX=Esc\n" + "mo=Enter\n", ""},
+        {"NotHiddenPastAMegabyteOfOtherLines",
+         ManyWithoutValue + Fill + "MoveUpX=Esc\n" + "mo=Enter\nMo\n", "Enter"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const std::string File = Dir.Write("cut.ini", "[KeyboardMap]\n" + Case.Section);
+        TKeyStringList Map;
+        Map.IniFileAndSectionName(File, "KeyboardMap");
+        ASSERT_EQ(Map.SectionKeys().Count(), 2731u);
+        EXPECT_EQ(Map.SectionKeys()[2730], "Mo");
+        EXPECT_EQ(Map.ValueOf("Mo"), Case.Mo);
+        EXPECT_EQ(Map.ValueOf("K2729"), "x");
+        TProfileSection Section;
+        ReadProfileSection(File, "KeyboardMap", Section);
+        EXPECT_EQ(Section.Entries().size(), 2731u) << "the listed names' and mo's alone";
+    }
+}
+
 // One reading of the file serves both a report and the key map, which loads it as a load of
 // the file would.
 TEST_F(KeyStringList, LoadsASectionReadBefore) {
@@ -188,9 +237,12 @@ TEST_F(KeyStringList, LoadsASectionReadBefore) {
     EXPECT_EQ(Lines, "2:Other 4:KeyboardMap 5:moveup 6: 7:MOVEUP 8:Close 9:Between 10:keyboardmap ")
         << "headers, and every line of the section";
     ASSERT_TRUE(Section.Found());
-    ASSERT_EQ(Section.Entries().size(), 3u);
+    // The first entry of each name, which look-ups answer from; the later MOVEUP is not kept.
+    ASSERT_EQ(Section.Entries().size(), 2u);
     EXPECT_EQ(Section.Entries()[0].Line, 5u);
     EXPECT_EQ(Section.Entries()[0].Value, "\"^U\"");
+    EXPECT_EQ(Section.Entries()[1].Line, 8u);
+    EXPECT_EQ(Section.Entries()[1].Name, "Close");
 
     TKeyStringList Map;
     Map.LoadSection(Section);

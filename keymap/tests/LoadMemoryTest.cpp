@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
@@ -127,6 +128,48 @@ TEST(LoadMemory, ThePeakOfALoadDoesNotGrowWithTheFile) {
     EXPECT_TRUE(Big.Mapped) << Big.Failure;
     std::printf("peak memory of a load grew by %lld bytes for a 3-line file, by %lld bytes for "
                 "a 300 MB file\n",
+                Small.PeakGrowth, Big.PeakGrowth);
+    EXPECT_LT(Big.PeakGrowth - Small.PeakGrowth, 16LL << 20);
+}
+
+// The map, then Size bytes more of the same section: short entries of names of their own, a
+// line without "=" among them now and then; written a megabyte at a time.
+std::string WriteWantedSection(const testing::TTempDir& Dir, long long Size) {
+    const std::string File = Dir.Write("wanted.ini", "");
+    std::ofstream Out(File, std::ios::binary);
+    Out << Map;
+    std::string Chunk;
+    char Line[32];
+    for (long long Written = 0, Entry = 0; Written < Size;
+         Written += static_cast<long long>(Chunk.size())) {
+        Chunk.clear();
+        while (Chunk.size() < (1u << 20)) {
+            std::snprintf(Line, sizeof Line, Entry % 16 == 0 ? "W%08llx\n" : "E%08llx=Ctrl+F%lld\n",
+                          Entry, Entry % 12 + 1);
+            Chunk += Line;
+            ++Entry;
+        }
+        Out << Chunk;
+    }
+    return File;
+}
+
+// The key map keeps the names its list holds and their values: a section of 100 MB peaks as a
+// 3-line file does, give or take the blocks the reader reads in.
+TEST(LoadMemory, AHugeWantedSectionPeaksAsASmallFileDoes) {
+    if (Sanitized) {
+        GTEST_SKIP() << "a sanitizer's own memory hides the load's";
+    }
+    testing::TTempDir Dir;
+    if (std::filesystem::space(Dir.Path()).available < (300LL << 20)) {
+        GTEST_SKIP() << "less than 300 MB free for the 100 MB file";
+    }
+    const TLoad Small = LoadInAChild(Dir.Write("small.ini", Map));
+    const TLoad Big = LoadInAChild(WriteWantedSection(Dir, 100LL << 20), 512LL << 20);
+    EXPECT_TRUE(Small.Mapped);
+    EXPECT_TRUE(Big.Mapped) << Big.Failure;
+    std::printf("peak memory of a load grew by %lld bytes for a 3-line file, by %lld bytes for "
+                "a 100 MB wanted section\n",
                 Small.PeakGrowth, Big.PeakGrowth);
     EXPECT_LT(Big.PeakGrowth - Small.PeakGrowth, 16LL << 20);
 }

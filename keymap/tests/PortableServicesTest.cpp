@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utility>
 
 namespace keymap {
@@ -64,19 +66,20 @@ TEST(PortableIniFile, AnEntryWithoutANameHidesNoOtherEntry) {
     EXPECT_EQ(Map.ShortCutOf("Close"), 0x1B);
 }
 
-// The name indexes hash by CaseHash, which reads eight bytes at a time and a shorter rest in
-// overlapping pieces: texts equal but for case hash alike at every length and place, and the
-// bytes beside the letters, or with their high bit set, are not folded with them.
+// The name indexes hash by CaseHash, which reads eight bytes at a time and a shorter rest byte
+// by byte: texts equal but for case hash alike at every length and place, and the bytes beside
+// the letters, or with their high bit set, are not folded with them.
 TEST(PortableTextCompare, HashesAlikeWhatComparesEqual) {
+    const THashKey Key{0x0123456789ABCDEFULL, 0xFEDCBA9876543210ULL};
     for (std::size_t Size = 1; Size <= 25; ++Size) {
         const std::string Lower = std::string("abcdefghijklmnopqrstuvwxyz").substr(0, Size);
         for (std::size_t At = 0; At < Size; ++At) {
             std::string Upper = Lower;
             Upper[At] = static_cast<char>(Upper[At] - 'a' + 'A');
-            EXPECT_EQ(platform::CaseHash(Upper), platform::CaseHash(Lower)) << Upper;
+            EXPECT_EQ(platform::CaseHash(Upper, Key), platform::CaseHash(Lower, Key)) << Upper;
         }
-        EXPECT_EQ(platform::CaseHash(std::string(Size, 'Z')),
-                  platform::CaseHash(std::string(Size, 'z')));
+        EXPECT_EQ(platform::CaseHash(std::string(Size, 'Z'), Key),
+                  platform::CaseHash(std::string(Size, 'z'), Key));
     }
     const std::pair<std::string_view, std::string_view> Different[] = {
         {"@", "`"},
@@ -89,7 +92,7 @@ TEST(PortableTextCompare, HashesAlikeWhatComparesEqual) {
         {"ab", "abab"},
     };
     for (const auto& [A, B] : Different) {
-        EXPECT_NE(platform::CaseHash(A), platform::CaseHash(B)) << A << " " << B;
+        EXPECT_NE(platform::CaseHash(A, Key), platform::CaseHash(B, Key)) << A << " " << B;
     }
 }
 
@@ -110,6 +113,33 @@ TEST(PortableIniFile, ReadsOnlyRegularFiles) {
         EXPECT_EQ(Ini.ReadProfileString("S", "A", "dflt", Buffer), 4u);
         EXPECT_STREQ(Buffer.data(), "dflt");
     }
+}
+
+// A file is read to the size it had when opened: a procfs file is regular and of size 0, though
+// its reads go on for gigabytes, and reads as empty at once. The load runs in a child that an
+// alarm ends, so that a reader that went on could not hold the suite.
+TEST(PortableIniFile, ReadsAFileToItsSizeWhenOpened) {
+    if (!std::filesystem::exists("/proc/self/pagemap")) {
+        GTEST_SKIP() << "no /proc/self/pagemap here";
+    }
+    testing::TTempDir Dir;
+    const auto Link = Dir.Path() / "keyboard.ini";
+    std::filesystem::create_symlink("/proc/self/pagemap", Link);
+    const pid_t Child = ::fork();
+    ASSERT_GE(Child, 0);
+    if (Child == 0) {
+        ::alarm(10);
+        TKeyStringList Map;
+        Map.IniFileAndSectionName(Link.string(), "KeyboardMap");
+        ::_exit(Map.Loaded() && Map.SectionKeys().Count() == 0 && Map.ShortCutOf("MoveUp") == 0
+                    ? 0
+                    : 1);
+    }
+    int Status = 0;
+    ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
+    EXPECT_TRUE(WIFEXITED(Status))
+        << "the load did not end (signal " << (WIFSIGNALED(Status) ? WTERMSIG(Status) : 0) << ")";
+    EXPECT_EQ(WIFEXITED(Status) ? WEXITSTATUS(Status) : -1, 0) << "it did not load as empty";
 }
 
 } // namespace

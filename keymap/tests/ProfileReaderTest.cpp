@@ -21,6 +21,15 @@ using namespace std::string_literals;
 namespace keymap {
 namespace {
 
+// Where Wine's reader, which the tests run on in place of Windows, departs from the Windows
+// reader.
+enum class TWineDifference {
+    None,
+    WindowsRow,  // the row holds Windows' answer: the system reader is not held to it under Wine
+    PortableRow, // the row holds the portable reader's answer, which Wine gives and Windows does
+                 // not: the system reader is held to it under Wine only
+};
+
 struct TReaderCase {
     const char* Name;
     std::string File;
@@ -29,7 +38,7 @@ struct TReaderCase {
     std::string Expected;           // what the count covers; a NUL must follow it
     std::size_t BufferSize = 2048;
     std::string Default = "dflt";
-    bool WineDiffers = false; // Wine's reader departs from the Windows reader here
+    TWineDifference Wine = TWineDifference::None;
 };
 
 // True when the system reader is Wine's, which the tests run on in place of Windows.
@@ -47,6 +56,12 @@ const std::vector<TReaderCase>& ReaderCases() {
         {"NamesAndValuesAreTrimmed", "[KeyboardMap]\r\n  MoveUp \t=\t Ctrl+U  \r\n", "KeyboardMap",
          "MoveUp", "Ctrl+U"},
         {"EveryBlankTrims", "\v\f[S]\f\nA\v=\t1\f", "S", "A", "1"},
+        // 0x1A, the end-of-file mark, is a blank like the others, wherever it stands.
+        {"SubstituteIsABlank",
+         "\x1A[\x1AKeyboardMap\x1A]\x1A\nMoveUp\x1A=\x1A\x1A"
+         "Ctrl+U\x1A",
+         "KeyboardMap", "MoveUp", "Ctrl+U"},
+        {"OtherControlsAreNoBlanks", "[S]\nA=1\x1C\nB=2\x7F", "S", "B", "2\x7F"},
         {"HeaderNameIsTrimmed", "[ KeyboardMap ]\nMoveUp=U", "KeyboardMap", "MoveUp", "U"},
         {"HeaderWithoutBracketIsNoHeader", "[KeyboardMap\nMoveUp=U", "KeyboardMap", "MoveUp",
          "dflt"},
@@ -62,6 +77,12 @@ const std::vector<TReaderCase>& ReaderCases() {
         {"FirstEqualsSplits", "[S]\na==b", "S", "a", "=b"},
         {"LineWithoutEqualsIsNoEntry", "[S]\nJustText\nA=1", "S", std::nullopt, "A\0"s},
         {"LineWithoutEqualsHasNoValue", "[S]\nJustText\n", "S", "JustText", "dflt"},
+        // Such a line is found by a look-up of its text before any later entry of that name
+        // (evidence: Wine alone).
+        {"LineWithoutEqualsHidesALaterEntry", "[S]\nmoveup\nMoveUp=Ctrl+U", "S", "MoveUp", "dflt"},
+        {"LineWithoutEqualsHidesNoEarlierEntry", "[S]\nMoveUp=Ctrl+U\nMoveUp", "S", "MoveUp",
+         "Ctrl+U"},
+        {"HiddenEntryIsStillListed", "[S]\nMoveUp\nMoveUp=Ctrl+U", "S", std::nullopt, "MoveUp\0"s},
         {"EmptyValueIsListed", "[S]\nA=\nB=2", "S", std::nullopt, "A\0B\0"s},
         {"EmptyValueReadsEmpty", "[S]\nA=\nB=2", "S", "A", ""},
         {"MatchingQuotesRemoved", "[S]\nA=\"Ctrl+U\"", "S", "A", "Ctrl+U"},
@@ -75,10 +96,20 @@ const std::vector<TReaderCase>& ReaderCases() {
         {"LaterDuplicateSectionIgnored", "[S]\nA=1\n[T]\nB=2\n[s]\nA=3\nC=4", "S", std::nullopt,
          "A\0"s},
         {"LinesBeforeTheFirstHeaderAreInNoSection", "A=1\n[S]\nB=2", "", "A", "dflt", 2048, "dflt",
-         true},
+         TWineDifference::WindowsRow},
         {"NamesIgnoreCase", "[keyboardmap]\nMOVEUP=U", "KeyboardMap", "MoveUp", "U"},
-        {"NulEndsTheLine", "[S]\nA=1\0junk\nB=2"s, "S", "A", "1"},
+        {"NulEndsTheValue", "[S]\nA=1\0junk\nB=2"s, "S", "A", "1"},
         {"NulDoesNotEndTheFile", "[S]\nA=1\0junk\nB=2"s, "S", "B", "2"},
+        // A NUL ends a header's, a name's or a value's text, after its blanks are trimmed, but
+        // not its line: an "=" or a "]" past it still counts (evidence: Wine alone).
+        {"NulEndsASectionName", "[KeyboardMap\0junk]\nMoveUp=U"s, "KeyboardMap", "MoveUp", "U"},
+        {"NulEndsASectionNameAfterTheTrim", "[KeyboardMap \0]\nMoveUp=U"s, "KeyboardMap", "MoveUp",
+         "dflt"},
+        {"NulEndsAKeyName", "[S]\nMoveUp\0x=Ctrl+U"s, "S", "MoveUp", "Ctrl+U"},
+        {"NulEndsAListedName", "[S]\nMoveUp \0x=1\nB\0=2"s, "S", std::nullopt, "MoveUp \0B\0"s},
+        {"NulEndsAValueAfterTheTrim", "[S]\nA=1 \0junk\nB=2"s, "S", "A", "1 "},
+        {"NulEndsAValueBeforeItsQuotes", "[S]\nA=\"1\0x\""s, "S", "A", "\"1"},
+        {"NulEndsALineWithoutEquals", "[S]\nMoveUp\0x\nMoveUp=1"s, "S", "MoveUp", "dflt"},
         {"MissingSectionGivesTheDefaultTrimmed", "[S]\nA=1", "T", "A", "dflt", 2048, "dflt  "},
         {"MissingSectionListsTheDefault", "[S]\nA=1", "T", std::nullopt, "dflt"},
         {"EmptySectionListsTheDefault", "[S]\n[T]\nA=1", "S", std::nullopt, "dflt"},
@@ -87,7 +118,18 @@ const std::vector<TReaderCase>& ReaderCases() {
         {"ValueCutToTheBuffer", "[S]\nA=abcdef", "S", "A", "abc", 4},
         {"ListCutToTheBuffer", "[S]\nA=1\nB=2", "S", std::nullopt, "A\0B"s, 5},
         {"ListThatFits", "[S]\nA=1\nB=2", "S", std::nullopt, "A\0B\0"s, 6},
-        {"Utf8ByteOrderMarkSkipped", "\xEF\xBB\xBF[S]\nA=1", "S", "A", "1"},
+        // A default stands in for a list and is cut as a value is, whatever the buffer.
+        {"DefaultForAListCutAsAValueInTwoBytes", "[S]\nA=1", "T", std::nullopt, "d", 2},
+        {"DefaultForAListCutAsAValueInThreeBytes", "[S]\nA=1", "T", std::nullopt, "df", 3},
+        {"DefaultForAListCutAsAValueInFiveBytes", "[S]\n[T]", "T", std::nullopt, "dflt", 5},
+        // The empty name of the first entry is found, though its text has no storage.
+        {"EmptyNameAndValueFirstInASection", "[S]\n=\nA=1", "S", "", ""},
+        {"EmptyNameFirstInASection", "[S]\n=Esc\nA=1", "S", "", "Esc"},
+        // Wine skips the mark; Windows reads it as part of the first line, so that a header
+        // there is not found (the developer notes, from a report from Windows 10). The portable
+        // reader skips it on every system, and keymap-check warns of it.
+        {"Utf8ByteOrderMarkSkipped", "\xEF\xBB\xBF[S]\nA=1", "S", "A", "1", 2048, "dflt",
+         TWineDifference::PortableRow},
     };
     return Cases;
 }
@@ -111,16 +153,45 @@ void PrintTo(const TReaderCase& Case, std::ostream* Out) {
 
 class ProfileReader : public ::testing::TestWithParam<TReaderCase> {};
 
+// Skips a row that the system reader of this run is not held to.
+#define SKIP_WHERE_WINDOWS_DIFFERS(Case)                                                           \
+    if ((Case).Wine == TWineDifference::WindowsRow && UnderWine()) {                               \
+        GTEST_SKIP() << "Wine's reader differs from the Windows reader here";                      \
+    }                                                                                              \
+    if ((Case).Wine == TWineDifference::PortableRow && !UnderWine()) {                             \
+        GTEST_SKIP() << "the Windows reader differs from Wine's and the portable reader's here";   \
+    }
+
 TEST_P(ProfileReader, ReadsTheFileAsTheSystemReaderDoes) {
     const TReaderCase& Case = GetParam();
-    if (Case.WineDiffers && UnderWine()) {
-        GTEST_SKIP() << "Wine's reader differs from the Windows reader here";
-    }
+#ifdef _WIN32
+    SKIP_WHERE_WINDOWS_DIFFERS(Case)
+#endif
     testing::TTempDir Dir;
     TIniFile Ini(Dir.Write("case.ini", Case.File));
     EXPECT_EQ(Read(Case, [&](auto... Args) { return Ini.ReadProfileString(Args...); }),
               Case.Expected);
 }
+
+#ifdef _WIN32
+// The system's own ANSI call, which the key map's reader stands for: the evidence for each row.
+TEST_P(ProfileReader, SystemAnsiCallAnswersTheRow) {
+    const TReaderCase& Case = GetParam();
+    SKIP_WHERE_WINDOWS_DIFFERS(Case)
+    testing::TTempDir Dir;
+    const std::string File = Dir.Write("case.ini", Case.File);
+    EXPECT_EQ(Read(Case,
+                   [&](std::string_view Section, std::optional<std::string_view> Key,
+                       std::string_view Default, std::span<char> Buffer) {
+                       const std::string KeyText(Key.value_or(""));
+                       return std::uint32_t(GetPrivateProfileStringA(
+                           std::string(Section).c_str(), Key ? KeyText.c_str() : nullptr,
+                           std::string(Default).c_str(), Buffer.data(), DWORD(Buffer.size()),
+                           File.c_str()));
+                   }),
+              Case.Expected);
+}
+#endif
 
 TEST_P(ProfileReader, PortableParserAgrees) {
     const TReaderCase& Case = GetParam();
@@ -202,7 +273,7 @@ TEST(ProfileReaderBlocks, LinesAcrossBlocksReadAsInOne) {
     }
     // What the one block reads, written out.
     EXPECT_EQ(Scanned(Files[2].second, 1 << 16),
-              "1 2 [S] []\n2 3 [A] [1]\n3 3 [B] [2]\n4 0 [] []\n5 3 [C] [3]\n");
+              "1 2 [S] []\n2 3 [A] [1]\n3 3 [B] [2]\n4 4 [] []\n5 3 [C] [3]\n");
     EXPECT_EQ(Scanned(Files[9].second, 1 << 16),
               "1 2 [S] []\n2 3 [\xF0\x9F\x98\x80] [\xEF\xBF\xBDx]\n"
               "3 3 [\xEF\xBF\xBD] [\xEF\xBF\xBD]\n");

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QWindow>
+#include <new>
 
 namespace keymap {
 
@@ -23,6 +24,9 @@ TForm1::TForm1(QWidget* Parent)
     connect(ButtonClose, &QPushButton::clicked, this, &TForm1::ButtonCloseClick);
     try {
         FormCreate(this);
+    } catch (const std::bad_alloc&) {
+        // The map could not be read for want of memory: the window runs with no shortcuts, as
+        // for a map it cannot find.
     } catch (...) {
         TApplication::HandleException();
     }

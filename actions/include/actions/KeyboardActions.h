@@ -64,7 +64,9 @@ inline constexpr std::uint16_t VkF4 = 0x73;
 class TForm1Keys {
 protected:
     // The start-up handler's work: names the keyboard map file, loads it from the program's
-    // folder and keeps the shortcuts of both actions (0 for those it cannot resolve).
+    // folder and keeps the shortcuts of both actions (0 for those it cannot resolve). When
+    // memory runs out during the load, both stay 0 and std::bad_alloc goes on to the form,
+    // which decides what the user is told.
     void LoadKeyboardMap();
 
     std::string FIniFileName;

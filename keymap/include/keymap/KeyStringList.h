@@ -29,6 +29,11 @@ public:
 // modifiers; any other value is shortcut text (ShortCutFromText). 0 when it names no key.
 [[nodiscard]] TShortCut ShortCutOfValue(std::string_view Value);
 
+// Whether TKeyStringList::IniFileAndSectionName reads through the system's own INI reader (on
+// Windows) rather than the portable reader that ReadProfileSection and LoadSection use: where
+// it does, the two may answer differently for the same file.
+[[nodiscard]] bool ReadsThroughSystemReader();
+
 // Answers which shortcut one section of an INI file gives an action. Its own elements are the
 // virtual-key names (KeyNames), in table order.
 //

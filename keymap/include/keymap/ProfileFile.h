@@ -51,8 +51,9 @@ struct TProfileLine {
     enum class TKind { Blank, Comment, Header, Entry, Text };
     std::size_t Number = 0; // from 1
     TKind Kind = TKind::Blank;
-    std::string_view Name;  // a header's section name, an entry's key name
-    std::string_view Value; // an entry's value, trimmed, quotes kept; a text line's text
+    std::string_view Name;  // a header's section name, an entry's key name; each to its first NUL
+    std::string_view Value; // an entry's value, trimmed, quotes kept; a text line's text; each
+                            // to its first NUL
 };
 
 // Whether the reader could read a file. The key map reads anything but Read as a missing file.
@@ -81,9 +82,9 @@ struct TProfileFileResult {
 
 using TProfileLineVisitor = TFunctionRef<void(const TProfileLine& Line)>;
 
-// Reads FileName once, by the reader's rules (LF, CR LF and CR end lines; a NUL ends a line's
-// text; a byte-order mark names the encoding), and calls Visit for every line in order. The
-// views of a line are valid during its call only.
+// Reads FileName once, by the reader's rules (LF, CR LF and CR end lines; a NUL ends a name or a
+// value, not its line; a byte-order mark names the encoding), and calls Visit for every line in
+// order. The views of a line are valid during its call only.
 TProfileFileResult ScanProfileFile(const std::string& FileName, TProfileLineVisitor Visit);
 
 } // namespace keymap

@@ -20,8 +20,10 @@
 
 namespace keymap {
 
-// The first section of a name in a file, by the reader's rules: its entries and nothing else
-// of the file. Movable; its views stay valid as long as it lives.
+// The first section of a name in a file, by the reader's rules, as far as the key map reads it:
+// the names a name list through KeyNamesBufferSize bytes holds, and the entries that look-ups
+// of those names answer from, however long the section is. Movable; its views stay valid as
+// long as it lives.
 class TProfileSection {
 public:
     struct TEntry {
@@ -37,14 +39,19 @@ public:
 
     // Whether the file held a section of the name asked for.
     [[nodiscard]] bool Found() const;
-    // The section's "name=value" lines in file order, repeated names included.
+    // The entries look-ups answer from, in file order: the first "name=value" line of each name
+    // the list holds, of the name it cuts short, and of the empty name. Later lines of those
+    // names, and the lines of names past the list, are not kept: a tool that reports on every
+    // line takes them from ReadProfileSection's visitor.
     [[nodiscard]] std::span<const TEntry> Entries() const;
 
     // What the profile reader answers for this section. With a Key: that entry's value (the
     // first of its name, quotes removed), or Default less its trailing spaces, cut to
     // Buffer.size() - 1 characters and ended by a NUL; returns the characters copied. Without:
     // the non-empty names, each ended by a NUL, plus a final NUL; returns their length without
-    // the final NUL, or Buffer.size() - 2 when they are cut to fit.
+    // the final NUL, or Buffer.size() - 2 when they are cut to fit. As kept: a Key that is none
+    // of the kept names answers Default, and a list through more than KeyNamesBufferSize
+    // bytes ends where that one does.
     std::uint32_t ReadProfileString(std::optional<std::string_view> Key, std::string_view Default,
                                     std::span<char> Buffer) const;
 

@@ -16,6 +16,10 @@ TIniFile::TIniFile(std::string FileName) : FFileName(std::move(FileName)) {}
 
 TIniFile::~TIniFile() = default;
 
+bool TIniFile::SystemReader() {
+    return false;
+}
+
 const TProfileSection* TIniFile::PortableSection(std::string_view Section) {
     if (!FImpl || FImpl->SectionName != Section) {
         FImpl = std::make_unique<TImpl>();

@@ -1,5 +1,6 @@
 #include "RegularFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -36,6 +37,7 @@ TRegularFile::TRegularFile(const std::string& FileName) {
     }
     FResult = {TProfileFileStatus::Read, {}};
     FHandle = Fd;
+    FSize = FLeft = static_cast<std::uint64_t>(Info.st_size);
 }
 
 TRegularFile::~TRegularFile() {
@@ -45,12 +47,15 @@ TRegularFile::~TRegularFile() {
 }
 
 std::size_t TRegularFile::Read(char* Buffer, std::size_t Size) {
-    if (FHandle < 0) {
+    if (FHandle < 0 || FLeft == 0) {
         return 0;
     }
+    Size = static_cast<std::size_t>(std::min<std::uint64_t>(Size, FLeft));
     for (;;) {
         const ssize_t Got = ::read(static_cast<int>(FHandle), Buffer, Size);
         if (Got >= 0) {
+            // A file cut shorter while read ends where it ends.
+            FLeft = Got == 0 ? 0 : FLeft - static_cast<std::uint64_t>(Got);
             return static_cast<std::size_t>(Got);
         }
         if (errno != EINTR) {
@@ -58,6 +63,14 @@ std::size_t TRegularFile::Read(char* Buffer, std::size_t Size) {
             return 0;
         }
     }
+}
+
+bool TRegularFile::Rewind() {
+    if (FHandle < 0 || ::lseek(static_cast<int>(FHandle), 0, SEEK_SET) != 0) {
+        return false;
+    }
+    FLeft = FSize;
+    return true;
 }
 
 } // namespace keymap

@@ -4,7 +4,6 @@
 #include "Platform.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -44,31 +43,19 @@ std::string CaseKey(std::string_view Text) {
     return Key;
 }
 
-std::size_t CaseHash(std::string_view Text) {
-    // Eight bytes at a time, folded together; a shorter rest is read by two loads that may
-    // overlap, which depend on the bytes and the length alone, as the hash must.
+std::uint64_t CaseHash(std::string_view Text, const THashKey& Key) {
+    // The folded text, eight bytes at a time; the rest, fewer than eight, byte by byte.
+    TKeyedHash Hash(Key);
     const char* Data = Text.data();
     std::size_t Size = Text.size();
-    std::uint64_t Hash = 0xCBF29CE484222325ULL ^ (Size * 0x9E3779B97F4A7C15ULL);
-    const auto Mix = [&Hash](std::uint64_t Word) {
-        Hash = std::rotl((Hash ^ FoldWord(Word)) * 0x87C37B91114253D5ULL, 31);
-    };
     for (; Size >= 8; Data += 8, Size -= 8) {
-        Mix(Load<std::uint64_t>(Data));
+        Hash.Word(FoldWord(Load<std::uint64_t>(Data)));
     }
-    if (Size >= 4) {
-        Mix(Load<std::uint32_t>(Data) | std::uint64_t{Load<std::uint32_t>(Data + Size - 4)} << 32);
-    } else if (Size != 0) {
-        const auto Byte = [Data](std::size_t At) {
-            return std::uint64_t{static_cast<unsigned char>(Data[At])};
-        };
-        Mix(Byte(0) | Byte(Size / 2) << 8 | Byte(Size - 1) << 16);
+    std::uint64_t Tail = 0;
+    for (std::size_t I = 0; I < Size; ++I) {
+        Tail |= std::uint64_t{static_cast<unsigned char>(FoldAscii(Data[I]))} << (I * 8);
     }
-    // The tables take the low bits: every bit of the text must reach them.
-    Hash ^= Hash >> 33;
-    Hash *= 0xFF51AFD7ED558CCDULL;
-    Hash ^= Hash >> 33;
-    return static_cast<std::size_t>(Hash);
+    return Hash.Finish(Tail, Text.size());
 }
 
 } // namespace keymap::platform

@@ -36,6 +36,10 @@ TIniFile::TIniFile(std::string FileName) : FFileName(std::move(FileName)) {}
 
 TIniFile::~TIniFile() = default;
 
+bool TIniFile::SystemReader() {
+    return true;
+}
+
 const TProfileSection* TIniFile::PortableSection(std::string_view) {
     return nullptr;
 }
@@ -67,8 +71,11 @@ std::uint32_t TIniFile::ReadProfileString(std::string_view Section,
     }
     // A list's names keep their NULs through the conversion.
     const std::string Answer = win32::AnsiFromWide(std::wstring_view(Wide.data(), Length));
+    // A list ends in its last name's NUL; an answer without one is the default, which the ANSI
+    // call cuts as a value.
+    const bool ListAnswer = !Key && Length != 0 && Wide[Length - 1] == L'\0';
 
-    if (Key || Buffer.size() < 2) {
+    if (!ListAnswer || Buffer.size() < 2) {
         const std::size_t Count = std::min(Answer.size(), Buffer.size() - 1);
         std::copy_n(Answer.data(), Count, Buffer.data());
         Buffer[Count] = '\0';

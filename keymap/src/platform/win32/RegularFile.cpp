@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 namespace keymap {
 namespace {
 
@@ -42,8 +44,15 @@ TRegularFile::TRegularFile(const std::string& FileName) {
         CloseHandle(File);
         return;
     }
+    LARGE_INTEGER Size{};
+    if (!GetFileSizeEx(File, &Size)) {
+        FResult = Failure(GetLastError());
+        CloseHandle(File);
+        return;
+    }
     FResult = {TProfileFileStatus::Read, {}};
     FHandle = reinterpret_cast<std::intptr_t>(File);
+    FSize = FLeft = static_cast<std::uint64_t>(Size.QuadPart);
 }
 
 TRegularFile::~TRegularFile() {
@@ -53,16 +62,27 @@ TRegularFile::~TRegularFile() {
 }
 
 std::size_t TRegularFile::Read(char* Buffer, std::size_t Size) {
-    if (FHandle == -1) {
+    if (FHandle == -1 || FLeft == 0) {
         return 0;
     }
     DWORD Got = 0;
-    const DWORD Want = Size > MAXDWORD ? MAXDWORD : static_cast<DWORD>(Size);
+    const DWORD Want = static_cast<DWORD>(std::min<std::uint64_t>({Size, FLeft, MAXDWORD}));
     if (!ReadFile(AsHandle(FHandle), Buffer, Want, &Got, nullptr)) {
         FResult = Failure(GetLastError());
         return 0;
     }
+    // A file cut shorter while read ends where it ends.
+    FLeft = Got == 0 ? 0 : FLeft - Got;
     return Got;
+}
+
+bool TRegularFile::Rewind() {
+    LARGE_INTEGER Start{};
+    if (FHandle == -1 || !SetFilePointerEx(AsHandle(FHandle), Start, nullptr, FILE_BEGIN)) {
+        return false;
+    }
+    FLeft = FSize;
+    return true;
 }
 
 } // namespace keymap

@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <climits>
-#include <functional>
 
 namespace keymap::platform {
 namespace {
@@ -16,10 +15,16 @@ int Length(std::string_view Text) {
     return Text.size() > INT_MAX ? INT_MAX : static_cast<int>(Text.size());
 }
 
+// The text's first character: the system refuses a null pointer even for no text, which an
+// empty view may hold.
+const char* Chars(std::string_view Text) {
+    return Text.data() != nullptr ? Text.data() : "";
+}
+
 } // namespace
 
 bool SameText(std::string_view A, std::string_view B) {
-    return CompareStringA(UserDefaultLocale, NORM_IGNORECASE, A.data(), Length(A), B.data(),
+    return CompareStringA(UserDefaultLocale, NORM_IGNORECASE, Chars(A), Length(A), Chars(B),
                           Length(B)) == CSTR_EQUAL;
 }
 
@@ -38,9 +43,26 @@ std::string CaseKey(std::string_view Text) {
     return Key;
 }
 
-std::size_t CaseHash(std::string_view Text) {
+std::uint64_t CaseHash(std::string_view Text, const THashKey& Key) {
     // Equal texts have equal sort keys, whatever the locale folds.
-    return std::hash<std::string>{}(CaseKey(Text));
+    const std::string Folded = CaseKey(Text);
+    TKeyedHash Hash(Key);
+    std::size_t I = 0;
+    const auto Byte = [&Folded](std::size_t At) {
+        return std::uint64_t{static_cast<unsigned char>(Folded[At])};
+    };
+    for (; I + 8 <= Folded.size(); I += 8) {
+        std::uint64_t Word = 0;
+        for (std::size_t J = 0; J < 8; ++J) {
+            Word |= Byte(I + J) << (J * 8);
+        }
+        Hash.Word(Word);
+    }
+    std::uint64_t Tail = 0;
+    for (std::size_t J = 0; I + J < Folded.size(); ++J) {
+        Tail |= Byte(I + J) << (J * 8);
+    }
+    return Hash.Finish(Tail, Folded.size());
 }
 
 } // namespace keymap::platform

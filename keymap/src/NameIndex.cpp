@@ -1,0 +1,10 @@
+#include "NameIndex.h"
+
+namespace keymap {
+
+THashKey& ProcessHashKey() {
+    static THashKey Key = platform::RandomHashKey();
+    return Key;
+}
+
+} // namespace keymap

@@ -1,0 +1,93 @@
+// Names chosen to share one slot of the name indexes under one process's hash key, as someone
+// who knew that key could choose them, loaded by a process of another key: judged by the
+// probes a look-up of every name takes, never by a time.
+
+#include "NameIndex.h"
+#include "Platform.h"
+#include "ProfileSectionImpl.h"
+#include "StringListImpl.h"
+#include "keymap/KeyStringList.h"
+#include "keymap/ProfileSection.h"
+#include "tests/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace keymap {
+namespace {
+
+struct TListAccess : TStringList {
+    static const TNameIndex& NamesOf(const TStringList& List) {
+        return ImplOf(const_cast<TStringList&>(List)).Names;
+    }
+};
+
+constexpr THashKey ChosenAgainst{0x243F6A8885A308D3ULL, 0x13198A2E03707344ULL};
+constexpr std::size_t Names = 1200;
+
+// A map of Names entries whose names' hashes under Key agree in their low ten bits: every one
+// in the same first slot of a table of up to 1,024 slots, and in one of two of 2,048.
+std::string Flood(const THashKey& Key) {
+    std::string Text = "[KeyboardMap]\nMoveUp=Ctrl+U\nClose=Esc\n";
+    char Name[16];
+    for (std::size_t Found = 0, Tried = 0; Found < Names; ++Tried) {
+        std::snprintf(Name, sizeof Name, "N%07zx", Tried);
+        if ((platform::CaseHash(Name, Key) & 0x3FF) == 0) {
+            Text += std::string(Name) + "=F" + std::to_string(Found % 12 + 1) + "\n";
+            ++Found;
+        }
+    }
+    return Text;
+}
+
+struct TProbes {
+    std::size_t Section = 0; // the section's index of its names
+    std::size_t Values = 0;  // the key map's index of its values
+};
+
+TProbes LoadUnderTheProcessKey(const std::string& File) {
+    TProfileSection Section;
+    EXPECT_EQ(ReadProfileSection(File, "KeyboardMap", Section).Status, TProfileFileStatus::Read);
+    TKeyStringList Map;
+    Map.LoadSection(Section);
+    EXPECT_EQ(Map.ShortCutOf("MoveUp"), 0x4055);
+    EXPECT_EQ(Map.ShortCutOf("Close"), 0x1B);
+    return {TProfileSectionAccess::ImplOf(Section)->Names.ProbesToFindAll(),
+            TListAccess::NamesOf(Map.SectionValues()).ProbesToFindAll()};
+}
+
+TEST(NameFlood, NamesChosenUnderAnotherKeyScatter) {
+    testing::TTempDir Dir;
+    const std::string File = Dir.Write("flood.ini", Flood(ChosenAgainst));
+    const std::size_t Indexed = Names + 2;
+
+    // This process's own key, which the names were not chosen against: about one probe a
+    // name, as for any names.
+    const TProbes Own = LoadUnderTheProcessKey(File);
+    EXPECT_LT(Own.Section, Indexed * 3);
+    EXPECT_LT(Own.Values, Indexed * 3);
+
+    // The fixture floods the key it was made for: hundreds of probes a name.
+    const THashKey Saved = ProcessHashKey();
+    ProcessHashKey() = ChosenAgainst;
+    const TProbes Chosen = LoadUnderTheProcessKey(File);
+    ProcessHashKey() = Saved;
+    std::printf("probes to find %zu names: %zu and %zu under another key, %zu and %zu under the "
+                "key they were chosen against\n",
+                Indexed, Own.Section, Own.Values, Chosen.Section, Chosen.Values);
+    EXPECT_GT(Chosen.Section, Indexed * 100);
+    EXPECT_GT(Chosen.Values, Indexed * 100);
+}
+
+// Two processes draw two keys: the key comes from the system's random source, not a constant.
+TEST(NameFlood, EachDrawOfTheKeyDiffers) {
+    const THashKey First = platform::RandomHashKey();
+    const THashKey Second = platform::RandomHashKey();
+    EXPECT_NE(First, Second);
+    EXPECT_NE(First, THashKey{});
+}
+
+} // namespace
+} // namespace keymap
