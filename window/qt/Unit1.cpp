@@ -102,7 +102,9 @@ bool TForm1::eventFilter(QObject* Watched, QEvent* Event) {
 
 // The description's size and position are the outer window's, frame included. Qt sizes the
 // client and places the frame: once a window manager has framed the window, the client gives
-// up the frame's size. Without a window manager there is no frame and nothing changes.
+// up the frame's size. On X, Qt takes the frame's size from _NET_FRAME_EXTENTS and, from a
+// window manager that states none, from the window tree: the frame window's geometry and
+// border round the client. Without a window manager there is no frame and nothing changes.
 void TForm1::FitFrame() {
     const QMargins Frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
     if (FFrameFitted || Frame.isNull()) {

@@ -11,13 +11,6 @@ program=$1
 . "$(dirname "$0")/smoke-lib.sh"
 require Xvfb openbox xdotool wmctrl xwininfo xprop xmessage import convert
 
-# The client's absolute rectangle as WxH+X+Y (xdotool's geometry is off under a reparenting
-# window manager).
-client_rect() {
-    xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
-        /^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w "x" h "+" x "+" y }'
-}
-
 # The outer rectangle: the client grown by the frame the window manager states.
 frame_rect() {
     local extents left right top bottom w h x y
@@ -36,18 +29,6 @@ start_program() {
 }
 
 shot() { import -window "$window" "$1" 2>/dev/null; }
-
-# expect_rect NAME WHAT FUNCTION RECT: FUNCTION (client_rect or frame_rect) of the window
-# comes to RECT; the window manager places and sizes it in steps.
-expect_rect() {
-    local seen
-    rect_is() {
-        seen=$("$3" "$window")
-        [ "$seen" = "$4" ]
-    }
-    wait_for 10 rect_is "$@" || fail "$1: the $2 measures $seen, not $4"
-    say "$1: the $2 measures $4: ok"
-}
 
 map='[KeyboardMap]\nMoveUp=Up\nClose=Ctrl+Q\n'
 
@@ -71,9 +52,8 @@ wait_for 10 wm_up || skip "openbox did not start"
 start_program $scenario "$map"
 expect_rect $scenario "frame" frame_rect 429x224+192+107
 say "$scenario: client area $(client_rect "$window"), frame extents $(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //')"
-# The frame window itself, the client's parent, tells the same.
-parent=$(xwininfo -tree -id "$window" | awk '/Parent window id/ { print $4 }')
-[ "$(client_rect "$parent")" = 429x224+192+107 ] || fail "$scenario: the frame window measures $(client_rect "$parent")"
+# The frame window itself, the client's top-level ancestor, tells the same.
+[ "$(tree_rect "$window")" = 429x224+192+107 ] || fail "$scenario: the frame window measures $(tree_rect "$window")"
 active() { [ "$(($(xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# //p')))" = "$window" ]; }
 wait_for 10 active || fail "$scenario: the window manager did not activate the window"
 say "$scenario: activated on showing: ok"
