@@ -3,7 +3,8 @@
 # server. The form's size and place are its outer window's, frame included: under the window
 # manager the frame must measure 429x224 at (192,107); without one the client area does. Under
 # the window manager the program must take keys once activated, and end (status 0) on Alt+F4,
-# which the window manager takes, and on the window manager's close. Exit 77 (skipped) when
+# which the window manager takes, and on the window manager's close. At a scale factor of 2
+# both measure twice as much in the screen's pixels, exactly. Exit 77 (skipped) when
 # Xvfb, openbox, xdotool, wmctrl, x11-utils or ImageMagick is missing, or one cannot start.
 set -uo pipefail
 
@@ -79,4 +80,23 @@ start_program $scenario-close "$map"
 expect_rect $scenario-close "frame" frame_rect 429x224+192+107
 wmctrl -i -c "$window"
 expect_end $scenario-close "the window manager's close"
+
+# At a scale factor of 2 the frame is twice as large in the screen's pixels, to the pixel,
+# although openbox's frame is of an odd height (20 + 5) that Qt's pixels cannot halve.
+export QT_SCALE_FACTOR=2
+start_program $scenario-scale-2 "$map"
+expect_rect $scenario-scale-2 "frame" frame_rect 858x448+384+214
+[ "$(tree_rect "$window")" = 858x448+384+214 ] ||
+    fail "$scenario-scale-2: the frame window measures $(tree_rect "$window")"
+say "$scenario-scale-2: client area $(client_rect "$window")"
+wait_for 10 active || fail "$scenario-scale-2: the window manager did not activate the window"
+xdotool key ctrl+q
+expect_end $scenario-scale-2 "Ctrl+Q, the map's Close"
+stop_all
+
+# Without a window manager the client area is the outer window, twice as large.
+start_xvfb bare-x-scale-2
+start_program bare-x-scale-2 "$map"
+expect_rect bare-x-scale-2 "client area" client_rect 858x448+384+214
+unset QT_SCALE_FACTOR
 echo "openbox smoke test passed"
