@@ -42,13 +42,14 @@ TEST_F(KeyboardLayout, GivesEachKeyTheWindowsCodeAndName) {
         {"fr", "", 35, 0xBA, "$"},       {"fr", "", 34, 0xDD, "^"},
         {"fr", "", 48, 0xC0, "\u00D9"},  {"fr", "", 49, 0xDE, "\u00B2"},
         {"fr", "", 20, 0xDB, ")"},       {"fr", "", 51, 0xDC, "*"},
-        {"ru", "", 34, 0xDB, "\u0425"},  {"ru", "", 47, 0xBA, "\u0416"},
-        {"ru", "", 59, 0xBC, "\u0411"},  {"ru", "", 60, 0xBE, "\u042E"},
-        {"ru", "", 61, 0xBF, "."},       {"ru", "", 49, 0xC0, "\u0401"},
-        {"us", "dvorak", 24, 0xDE, "'"}, {"us", "dvorak", 25, 0xBC, ","},
-        {"us", "dvorak", 26, 0xBE, "."}, {"us", "dvorak", 34, 0xBF, "/"},
-        {"us", "dvorak", 35, 0xBB, "="}, {"us", "dvorak", 48, 0xBD, "-"},
-        {"us", "dvorak", 52, 0xBA, ";"}, {"us", "dvorak", 20, 0xDB, "["},
+        {"fr", "", 94, 0xE2, "<"},       {"ru", "", 34, 0xDB, "\u0425"},
+        {"ru", "", 47, 0xBA, "\u0416"},  {"ru", "", 59, 0xBC, "\u0411"},
+        {"ru", "", 60, 0xBE, "\u042E"},  {"ru", "", 61, 0xBF, "."},
+        {"ru", "", 49, 0xC0, "\u0401"},  {"us", "dvorak", 24, 0xDE, "'"},
+        {"us", "dvorak", 25, 0xBC, ","}, {"us", "dvorak", 26, 0xBE, "."},
+        {"us", "dvorak", 34, 0xBF, "/"}, {"us", "dvorak", 35, 0xBB, "="},
+        {"us", "dvorak", 48, 0xBD, "-"}, {"us", "dvorak", 52, 0xBA, ";"},
+        {"us", "dvorak", 20, 0xDB, "["},
     };
     for (const TLayoutKey& Key : Cases) {
         SCOPED_TRACE(std::string(Key.Layout) + "(" + std::string(Key.Variant) + ") key " +

@@ -1,5 +1,6 @@
 #include "FormAccessible.h"
 
+#include "NativeFrame.h"
 #include "actions/FormDescription.h"
 
 #include <QAccessible>
@@ -8,6 +9,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QWidget>
+#include <QWindow>
 
 #include <utility>
 
@@ -23,6 +25,15 @@ TFeedbackText* FeedbackTextOf(const QObject* Form) {
 class TFormAccessible : public QAccessibleWidget {
 public:
     explicit TFormAccessible(QWidget* Form) : QAccessibleWidget(Form, QAccessible::Window) {}
+
+    // In the screen's pixels, as the window lies on the screen. Qt 6.4 gives every accessible's
+    // place in its own logical pixels, which at a scale factor differ, and its AT-SPI bridge
+    // passes them on as they are.
+    QRect rect() const override {
+        const QWindow* Window = widget()->windowHandle();
+        const QRect Logical = QAccessibleWidget::rect();
+        return Window != nullptr ? ScreenPixels(*Window, Logical) : Logical;
+    }
 
     int childCount() const override { return QAccessibleWidget::childCount() + 1; }
 
@@ -165,15 +176,18 @@ QRect TFeedbackText::Area() const {
 }
 
 QRect TFeedbackText::ScreenRect() const {
+    QRect Logical(FForm->mapToGlobal(QPoint(0, 0)), QSize(0, 0));
     // No text: nothing, at the form's corner.
-    if (FText.isEmpty()) {
-        return {FForm->mapToGlobal(QPoint(0, 0)), QSize(0, 0)};
+    if (!FText.isEmpty()) {
+        const QFontMetrics Metrics(Font());
+        const QSize Drawn = FWrapWidth > 0
+                                ? Metrics.boundingRect(Area(), Flags(), FText).size()
+                                : QSize(Metrics.horizontalAdvance(FText), Metrics.height());
+        // One pixel more each way for the shadow.
+        Logical = {FForm->mapToGlobal(Area().topLeft()), Drawn + QSize(1, 1)};
     }
-    const QFontMetrics Metrics(Font());
-    const QSize Drawn = FWrapWidth > 0 ? Metrics.boundingRect(Area(), Flags(), FText).size()
-                                       : QSize(Metrics.horizontalAdvance(FText), Metrics.height());
-    // One pixel more each way for the shadow.
-    return {FForm->mapToGlobal(Area().topLeft()), Drawn + QSize(1, 1)};
+    const QWindow* Window = FForm->window()->windowHandle();
+    return Window != nullptr ? ScreenPixels(*Window, Logical) : Logical;
 }
 
 bool TFeedbackText::Shown() const {

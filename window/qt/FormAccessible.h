@@ -37,7 +37,7 @@ public:
     // The text's height in pixels, its size in points at the form's resolution.
     [[nodiscard]] int PixelHeight() const;
 
-    // Where the text lies on the screen; of no size while there is none.
+    // Where the text lies on the screen, in the screen's pixels; of no size while there is none.
     [[nodiscard]] QRect ScreenRect() const;
 
     // Whether a screen reader would find the text on the screen: the form is shown and the text

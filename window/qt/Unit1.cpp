@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "FormAccessible.h"
+#include "NativeFrame.h"
 #include "QtKeys.h"
 #include "actions/FormDescription.h"
 #include "ui_Unit1.h"
@@ -106,17 +107,35 @@ bool TForm1::eventFilter(QObject* Watched, QEvent* Event) {
 
 // The description's size and position are the outer window's, frame included. Qt sizes the
 // client and places the frame: once a window manager has framed the window, the client gives
-// up the frame's size. Without a window manager there is no frame and nothing changes.
+// up the frame's size. On X that is done in the screen's pixels (see FitFrameOnX), where a
+// frame of an odd width at a scale factor of 2 still comes out exact; elsewhere in Qt's,
+// whose frame margins are known only where the platform states them. Without a window manager
+// there is no frame and nothing changes.
 void TForm1::FitFrame() {
-    const QMargins Frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
-    if (FFrameFitted || Frame.isNull()) {
+    QWindow* Window = windowHandle();
+    if (FFrameFitted || Window == nullptr) {
         return;
     }
-    FFrameFitted = true;
-    windowHandle()->removeEventFilter(this);
     const TControlDescription& Outer = Form1Description.Form;
-    resize(Outer.Width - Frame.left() - Frame.right(), Outer.Height - Frame.top() - Frame.bottom());
-    move(Outer.Left, Outer.Top);
+    switch (FitFrameOnX(
+        *Window, ScreenPixels(*Window, QRect(Outer.Left, Outer.Top, Outer.Width, Outer.Height)))) {
+    case TFrameFit::Unframed:
+        return;
+    case TFrameFit::Fitted:
+        break;
+    case TFrameFit::NotOnX: {
+        const QMargins Frame = Window->frameMargins();
+        if (Frame.isNull()) {
+            return;
+        }
+        resize(Outer.Width - Frame.left() - Frame.right(),
+               Outer.Height - Frame.top() - Frame.bottom());
+        move(Outer.Left, Outer.Top);
+        break;
+    }
+    }
+    FFrameFitted = true;
+    Window->removeEventFilter(this);
 }
 
 void TForm1::ButtonCloseClick() {

@@ -1,10 +1,12 @@
 """What a screen reader finds of the running program through AT-SPI.
 
 Run by atspi-smoke.sh with the system's interpreter (pyatspi is a Debian package), on a
-display where the program runs with MoveUp=Up and its window has the keys. Checks that the
-window is a frame "Form1" holding the button "Close" and the feedback text, that each key
-press changes that text (its name and its text) and announces it, and finally presses
-"Close" through its action. Exit 0 when every check passed, 1 otherwise, 77 when AT-SPI
+display where the program runs with MoveUp=Up and its window has the keys, at the scale
+factor given as the argument (1 when none), on no window manager. Checks that the window is a
+frame "Form1" holding the button "Close" and the feedback text, that each key press changes
+that text (its name and its text) and announces it, that the window and the text lie where
+they are on the screen, in the screen's pixels, and finally presses "Close" through its
+action. Exit 0 when every check passed, 1 otherwise, 77 when AT-SPI
 is not usable here.
 """
 import subprocess
@@ -18,6 +20,7 @@ except ImportError as error:
     print("skipped: %s" % error)
     sys.exit(77)
 
+SCALE = int(sys.argv[1]) if len(sys.argv) > 1 else 1
 APP_NAME = "keymap-demo"
 MOVE_UP = "Move Up Key Pressed"
 OTHER = "( unimplemented key )"
@@ -149,6 +152,31 @@ for name, expected in [("Up", MOVE_UP), ("Up", MOVE_UP), ("x", OTHER)]:
     check("%s: the text inserted is the new text" % what, inserts == [expected], inserts)
 
 pyatspi.Registry.deregisterEventListener(on_event, *KINDS)
+
+
+def extents(accessible):
+    try:
+        component = accessible.queryComponent()
+    except NotImplementedError:
+        return None
+    box = component.getExtents(pyatspi.DESKTOP_COORDS)
+    return (box.x, box.y, box.width, box.height)
+
+
+# The form's outer 429x224 at (192,107), the text at (32,32) of it, in Qt's pixels; the screen
+# has SCALE times as many.
+window_box = extents(frame)
+check("the window lies at (192,107), 429x224, times %d" % SCALE,
+      window_box == (192 * SCALE, 107 * SCALE, 429 * SCALE, 224 * SCALE), window_box)
+# Qt offers the place of an accessible only while it has a size: the text's, once it shows
+# one. What the bus told of it while it was empty is forgotten.
+feedback.clear_cache()
+text_box = extents(feedback)
+check("the feedback lies at (32,32) of the window, times %d" % SCALE,
+      text_box[:2] == (224 * SCALE, 139 * SCALE), text_box)
+check("the feedback lies inside the window", text_box[2] > 0 and text_box[3] > 0
+      and text_box[0] + text_box[2] <= window_box[0] + window_box[2]
+      and text_box[1] + text_box[3] <= window_box[1] + window_box[3], (text_box, window_box))
 
 actions = button.queryAction() if button is not None else None
 names = [actions.getName(i) for i in range(actions.nActions)] if actions else []

@@ -38,8 +38,14 @@ run de-umlaut '[KeyboardMap]\nMoveUp=\xc3\xbc\nClose=Esc\n' udiaeresis up odiaer
     shift+udiaeresis other udiaeresis up
 # The US name of the key in the German "#" key's place names no German key.
 run de-backslash '[KeyboardMap]\nMoveUp=\\\\\nClose=Esc\n' numbersign other x other
+# The key between left Shift and Y, which the US layout lacks, named by what it types: pressed
+# by its key code, 94, as a key symbol could be found on another key. With Shift (">") it is
+# another shortcut.
+run de-less-than '[KeyboardMap]\nMoveUp=<\nClose=Esc\n' 94 up shift+94 other y other 94 up
 
 setxkbmap -layout fr || skip "setxkbmap cannot set the French layout"
 run fr-semicolon '[KeyboardMap]\nMoveUp=;\nClose=Esc\n' semicolon up comma other semicolon up
 run fr-comma '[KeyboardMap]\nMoveUp=,\nClose=Esc\n' comma up semicolon other colon other
+# French AltGr+Shift+Z types "<" too, and is Ctrl+Alt+Shift+Z.
+run fr-less-than '[KeyboardMap]\nMoveUp=<\nClose=Esc\n' 94 up w other less other 94 up
 echo "layout smoke test passed"

@@ -3,20 +3,14 @@
 # server. The form's size and place are its outer window's, frame included: under the window
 # manager the frame must measure 429x224 at (192,107); without one the client area does. Under
 # the window manager the program must take keys once activated, and end (status 0) on Alt+F4,
-# which the window manager takes, and on the window manager's close. Exit 77 (skipped) when
+# which the window manager takes, and on the window manager's close. At a scale factor of 2
+# both measure twice as much in the screen's pixels, exactly. Exit 77 (skipped) when
 # Xvfb, openbox, xdotool, wmctrl, x11-utils or ImageMagick is missing, or one cannot start.
 set -uo pipefail
 
 program=$1
 . "$(dirname "$0")/smoke-lib.sh"
 require Xvfb openbox xdotool wmctrl xwininfo xprop xmessage import convert
-
-# The client's absolute rectangle as WxH+X+Y (xdotool's geometry is off under a reparenting
-# window manager).
-client_rect() {
-    xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
-        /^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w "x" h "+" x "+" y }'
-}
 
 # The outer rectangle: the client grown by the frame the window manager states.
 frame_rect() {
@@ -36,18 +30,6 @@ start_program() {
 }
 
 shot() { import -window "$window" "$1" 2>/dev/null; }
-
-# expect_rect NAME WHAT FUNCTION RECT: FUNCTION (client_rect or frame_rect) of the window
-# comes to RECT; the window manager places and sizes it in steps.
-expect_rect() {
-    local seen
-    rect_is() {
-        seen=$("$3" "$window")
-        [ "$seen" = "$4" ]
-    }
-    wait_for 10 rect_is "$@" || fail "$1: the $2 measures $seen, not $4"
-    say "$1: the $2 measures $4: ok"
-}
 
 map='[KeyboardMap]\nMoveUp=Up\nClose=Ctrl+Q\n'
 
@@ -71,9 +53,8 @@ wait_for 10 wm_up || skip "openbox did not start"
 start_program $scenario "$map"
 expect_rect $scenario "frame" frame_rect 429x224+192+107
 say "$scenario: client area $(client_rect "$window"), frame extents $(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //')"
-# The frame window itself, the client's parent, tells the same.
-parent=$(xwininfo -tree -id "$window" | awk '/Parent window id/ { print $4 }')
-[ "$(client_rect "$parent")" = 429x224+192+107 ] || fail "$scenario: the frame window measures $(client_rect "$parent")"
+# The frame window itself, the client's top-level ancestor, tells the same.
+[ "$(tree_rect "$window")" = 429x224+192+107 ] || fail "$scenario: the frame window measures $(tree_rect "$window")"
 active() { [ "$(($(xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# //p')))" = "$window" ]; }
 wait_for 10 active || fail "$scenario: the window manager did not activate the window"
 say "$scenario: activated on showing: ok"
@@ -99,4 +80,23 @@ start_program $scenario-close "$map"
 expect_rect $scenario-close "frame" frame_rect 429x224+192+107
 wmctrl -i -c "$window"
 expect_end $scenario-close "the window manager's close"
+
+# At a scale factor of 2 the frame is twice as large in the screen's pixels, to the pixel,
+# although openbox's frame is of an odd height (20 + 5) that Qt's pixels cannot halve.
+export QT_SCALE_FACTOR=2
+start_program $scenario-scale-2 "$map"
+expect_rect $scenario-scale-2 "frame" frame_rect 858x448+384+214
+[ "$(tree_rect "$window")" = 858x448+384+214 ] ||
+    fail "$scenario-scale-2: the frame window measures $(tree_rect "$window")"
+say "$scenario-scale-2: client area $(client_rect "$window")"
+wait_for 10 active || fail "$scenario-scale-2: the window manager did not activate the window"
+xdotool key ctrl+q
+expect_end $scenario-scale-2 "Ctrl+Q, the map's Close"
+stop_all
+
+# Without a window manager the client area is the outer window, twice as large.
+start_xvfb bare-x-scale-2
+start_program bare-x-scale-2 "$map"
+expect_rect bare-x-scale-2 "client area" client_rect 858x448+384+214
+unset QT_SCALE_FACTOR
 echo "openbox smoke test passed"

@@ -174,3 +174,47 @@ expect_end() {
     }
     say "$1: the program ended, status 0, after $2: ok"
 }
+
+# Measured from outside, as WxH+X+Y on the root window (xdotool's geometry is off under a
+# reparenting window manager).
+
+# client_rect WINDOW: the window's own area, without its border.
+client_rect() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+        /^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w "x" h "+" x "+" y }'
+}
+
+# toplevel WINDOW: the ancestor of WINDOW that is a child of the root window: the window
+# manager's frame, or the window itself when nothing framed it.
+toplevel() {
+    local child=$1 parent
+    while :; do
+        parent=$(xwininfo -tree -id "$child" | awk '/Parent window id/ { print $4 }')
+        [ -n "$parent" ] || return 1
+        xwininfo -id "$parent" | grep -q '(the root window)' && break
+        child=$parent
+    done
+    echo "$child"
+}
+
+# tree_rect WINDOW: the outer rectangle of WINDOW's top-level ancestor, its border included
+# (xwininfo places a window by its border's corner and sizes it without the border).
+tree_rect() {
+    local top
+    top=$(toplevel "$1") || return 1
+    xwininfo -id "$top" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+        /^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } /Border width:/ { b = $3 }
+        END { print w + 2 * b "x" h + 2 * b "+" x "+" y }'
+}
+
+# expect_rect NAME WHAT FUNCTION RECT: FUNCTION (client_rect, tree_rect or a test's own) of
+# $window comes to RECT; a window manager places and sizes it in steps.
+expect_rect() {
+    local seen
+    rect_is() {
+        seen=$("$3" "$window")
+        [ "$seen" = "$4" ]
+    }
+    wait_for 10 rect_is "$@" || fail "$1: the $2 measures $seen, not $4"
+    say "$1: the $2 measures $4: ok"
+}
