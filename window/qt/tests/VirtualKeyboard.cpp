@@ -156,9 +156,12 @@ int main() {
         return 1;
     }
     TGlobals Globals;
-    wl_registry* Registry = wl_display_get_registry(Display.get());
-    wl_registry_add_listener(Registry, &RegistryListener, &Globals);
+    // Every proxy is destroyed before the display it came from is disconnected.
+    const TOwned<wl_registry, wl_registry_destroy> Registry(wl_display_get_registry(Display.get()));
+    wl_registry_add_listener(Registry.get(), &RegistryListener, &Globals);
     wl_display_roundtrip(Display.get());
+    const TOwned<wl_seat, wl_seat_destroy> Seat(Globals.Seat);
+    const TOwned<wl_proxy, wl_proxy_destroy> Manager(Globals.Manager);
     if (Globals.Seat == nullptr || Globals.Manager == nullptr) {
         std::cerr << "the compositor offers no seat or no virtual keyboards\n";
         return 1;
