@@ -3,6 +3,7 @@
 #include "actions/KeyboardActions.h"
 #include "learn/LearntKey.h"
 #include "window/win32/Application.h"
+#include "window/win32/FeedbackAccessible.h"
 #include "window/win32/Win32Keys.h"
 
 #include <vector>
@@ -10,6 +11,7 @@
 namespace keymap::learn::win32 {
 namespace {
 
+using keymap::win32::EventLiveRegionChanged;
 using keymap::win32::Guarded;
 
 constexpr const wchar_t* ClassName = L"TLearnForm";
@@ -141,6 +143,8 @@ void TLearnForm::Learn(TKeyPress Press) {
     SetText(FCloseLine, Learnt.Entry(CloseAction));
     EnableWindow(ButtonCopy, Learnt.Text.empty() ? FALSE : TRUE);
     SetText(FShown, Shown);
+    // As the main form's feedback: the shown text is spoken whatever holds the focus.
+    NotifyWinEvent(EventLiveRegionChanged, FShown, OBJID_CLIENT, CHILDID_SELF);
     UpdateWindow(FHandle);
 }
 

@@ -7,9 +7,6 @@
 namespace keymap::win32 {
 namespace {
 
-// Windows 8's event for a live region's change; older systems ignore it.
-constexpr DWORD EventLiveRegionChanged = 0x8019;
-
 IAccessible* StandardClient(HWND Form) {
     void* Client = nullptr;
     if (FAILED(CreateStdAccessibleObject(Form, OBJID_CLIENT, IID_IAccessible, &Client))) {

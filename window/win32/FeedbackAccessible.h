@@ -10,6 +10,10 @@
 
 namespace keymap::win32 {
 
+// Windows 8's event for a live region's change, which screen readers speak unasked; older
+// systems ignore it.
+inline constexpr DWORD EventLiveRegionChanged = 0x8019;
+
 class TFeedbackAccessible {
 public:
     explicit TFeedbackAccessible(HWND Form);
