@@ -39,12 +39,13 @@ std::string TextOf(HWND Window) {
     return Out;
 }
 
-// Static text, which the system's accessibility proxies expose with the text as its name.
+// Static text, which the system's accessibility proxies expose with the text as its name;
+// an "&" in a key's name is shown as it is, not as the next letter's underline.
 HWND MakeStatic(HWND Form, RECT Place, HFONT Font) {
     const HWND Static =
-        CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT, Place.left, Place.top,
-                        Place.right - Place.left, Place.bottom - Place.top, Form, nullptr,
-                        GetModuleHandleW(nullptr), nullptr);
+        CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX,
+                        Place.left, Place.top, Place.right - Place.left, Place.bottom - Place.top,
+                        Form, nullptr, GetModuleHandleW(nullptr), nullptr);
     SendMessageW(Static, WM_SETFONT, reinterpret_cast<WPARAM>(Font), FALSE);
     return Static;
 }
