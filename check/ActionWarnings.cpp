@@ -22,7 +22,7 @@ bool HasNonAscii(std::string_view Text) {
 }
 
 // Of the key that MoveUp and Close both press, the warning on shared shortcuts tells.
-std::string MoveUpOnSystemClose(const TReport& Report) {
+std::string MoveUpOnSystemClose(const TSummary& Report) {
     if (!IsSystemClose(Report.MoveUp) || Report.MoveUp == Report.Close) {
         return {};
     }
@@ -48,7 +48,7 @@ std::string DesktopTakes(TShortCut Value, std::string_view Action) {
            " with it: " + std::string(Action) + " may never see it";
 }
 
-std::string ReadInAnsi(const TEntryRow& Row, TProfileEncoding Encoding) {
+std::string ReadInAnsi(const TCountingRow& Row, TProfileEncoding Encoding) {
     if (Encoding == TProfileEncoding::Utf16Le || Row.ShortCut == 0 || !HasNonAscii(Row.Value)) {
         return {};
     }
@@ -60,21 +60,20 @@ std::string ReadInAnsi(const TEntryRow& Row, TProfileEncoding Encoding) {
 
 } // namespace
 
-void CheckWhatHappens(TReport& Report, TProfileEncoding Encoding) {
+void CheckWhatHappens(const TSummary& Answers, const TCountingRow& MoveUp,
+                      const TCountingRow& Close, TProfileEncoding Encoding,
+                      TFunctionRef<void(std::size_t Line, std::string Message)> Warn) {
     for (const std::string_view Action : {MoveUpAction, CloseAction}) {
-        const auto Row =
-            std::find_if(Report.Entries.begin(), Report.Entries.end(), [&](const TEntryRow& Row) {
-                return Row.Seen && Row.FirstLine == 0 && Row.Action == Action;
-            });
-        if (Row == Report.Entries.end()) {
+        const TCountingRow& Row = Action == MoveUpAction ? MoveUp : Close;
+        if (Row.Line == 0) {
             continue;
         }
-        const TShortCut Answer = Action == MoveUpAction ? Report.MoveUp : Report.Close;
+        const TShortCut Answer = Action == MoveUpAction ? Answers.MoveUp : Answers.Close;
         for (const std::string& Message :
-             {Action == MoveUpAction ? MoveUpOnSystemClose(Report) : std::string(),
-              DesktopTakes(Answer, Action), ReadInAnsi(*Row, Encoding)}) {
+             {Action == MoveUpAction ? MoveUpOnSystemClose(Answers) : std::string(),
+              DesktopTakes(Answer, Action), ReadInAnsi(Row, Encoding)}) {
             if (!Message.empty()) {
-                Report.Warnings.push_back({Row->Line, Message});
+                Warn(Row.Line, Message);
             }
         }
     }

@@ -3,9 +3,13 @@
 #include "check/KeymapCheck.h"
 
 #include "actions/KeyboardActions.h"
+#include "check/System.h"
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace keymap::check {
@@ -122,12 +126,12 @@ std::string Cell(std::string_view Text) {
     return VisiblePrefix(Text, CellLimit - Marker.size()).first + Marker;
 }
 
-std::string OrDash(const std::string& Text) {
+std::string OrDash(std::string_view Text) {
     return Text.empty() ? "-" : Visible(Text);
 }
 
-std::string Note(const TEntryRow& Row) {
-    std::string Note = Row.Action;
+template <class TText> std::string Note(const TBasicEntryRow<TText>& Row) {
+    std::string Note(Row.Action);
     if (!Row.Seen) {
         Note += (Note.empty() ? "" : ", ") + std::string("unseen: past the key name limit");
     } else if (Row.FirstLine != 0) {
@@ -137,8 +141,30 @@ std::string Note(const TEntryRow& Row) {
     return Note;
 }
 
-// Rows of visible cells, each column as wide as its widest cell up to the limit; the last
-// column is not padded.
+// One line of visible cells at the given widths: each column starts where the widths before
+// it put it, or two spaces after a wider cell; the last is not padded.
+std::string Columns(const std::vector<std::string>& Cells, const std::vector<std::size_t>& Widths,
+                    const std::vector<bool>& RightAligned) {
+    std::string Line;
+    std::size_t At = 0;
+    std::size_t Grid = 0; // where the column starts when every cell before it fits
+    for (std::size_t I = 0; I < Cells.size(); ++I) {
+        const std::size_t Start = I == 0 ? 0 : std::max(Grid, At + 2);
+        const std::size_t Columns = Width(Cells[I]);
+        const std::size_t Pad = RightAligned[I] && Widths[I] > Columns ? Widths[I] - Columns : 0;
+        Line.append(Start - At + Pad, ' ');
+        Line += Cells[I];
+        At = Start + Pad + Columns;
+        Grid += Widths[I] + 2;
+    }
+    while (!Line.empty() && Line.back() == ' ') {
+        Line.pop_back();
+    }
+    return Line + "\n";
+}
+
+// Rows of visible cells, each column as wide as its widest cell up to the limit: for tables
+// whose rows are all known, and few.
 std::string Table(const std::vector<std::vector<std::string>>& Rows,
                   const std::vector<bool>& RightAligned) {
     std::vector<std::size_t> Widths(RightAligned.size(), 0);
@@ -149,23 +175,15 @@ std::string Table(const std::vector<std::vector<std::string>>& Rows,
     }
     std::string Out;
     for (const auto& Row : Rows) {
-        std::string Line;
-        for (std::size_t I = 0; I < Row.size(); ++I) {
-            const std::size_t Columns = Width(Row[I]);
-            const std::string Pad(Widths[I] > Columns ? Widths[I] - Columns : 0, ' ');
-            const bool Last = I + 1 == Row.size();
-            Line += RightAligned[I] ? Pad + Row[I] : Row[I] + (Last ? "" : Pad);
-            if (!Last) {
-                Line += "  ";
-            }
-        }
-        while (!Line.empty() && Line.back() == ' ') {
-            Line.pop_back();
-        }
-        Out += Line + "\n";
+        Out += Columns(Row, Widths, RightAligned);
     }
     return Out;
 }
+
+// The entries' table is written as the file is read, so its columns have fixed widths, which
+// most keys and values fit; a wider cell (at most CellLimit) pushes the rest of its row right.
+const std::vector<std::size_t> EntryWidths{4, 16, 16, 8, 12, 0};
+const std::vector<bool> EntryRightAligned{true, false, false, false, false, false};
 
 bool ValidUtf8(std::string_view Text) {
     for (std::size_t I = 0; I < Text.size();) {
@@ -178,71 +196,117 @@ bool ValidUtf8(std::string_view Text) {
     return true;
 }
 
-std::string Json(std::string_view Text) {
-    std::string Out = "\"";
+// Text appended in order: kept in a string, or passed on to an output whenever it holds a
+// block, so that one long field never stands in memory whole.
+class TWriter {
+public:
+    TWriter() = default;
+    explicit TWriter(TOutput& Out) : FOut(&Out) {}
+    TWriter(const TWriter&) = delete;
+    TWriter& operator=(const TWriter&) = delete;
+
+    TWriter& operator<<(std::string_view Text) {
+        FText.append(Text);
+        if (FOut != nullptr && FText.size() >= Block) {
+            Flush();
+        }
+        return *this;
+    }
+    void Flush() {
+        if (FOut != nullptr && !FText.empty()) {
+            FOut->Write(FText);
+            FText.clear();
+        }
+    }
+    [[nodiscard]] std::string Take() { return std::move(FText); }
+
+private:
+    static constexpr std::size_t Block = 64 * 1024;
+    TOutput* FOut = nullptr;
+    std::string FText;
+};
+
+void Json(TWriter& Out, std::string_view Text) {
+    Out << "\"";
+    std::size_t Plain = 0; // where the run of bytes written as they are began
+    const auto Run = [&](std::size_t To) { Out << Text.substr(Plain, To - Plain); };
     for (std::size_t I = 0; I < Text.size();) {
         const TCodePoint C = DecodeUtf8(Text.substr(I));
-        if (C.Length == 0) {
-            // The field's bytes in hex say what the byte was.
-            Out += "\\ufffd";
-            ++I;
+        if (C.Length != 0 && C.Value != '"' && C.Value != '\\' && !IsControl(C.Value)) {
+            I += C.Length;
+            if (I - Plain >= 4096) {
+                Run(I);
+                Plain = I;
+            }
             continue;
         }
-        if (C.Value == '"' || C.Value == '\\') {
-            Out += '\\';
-            Out += static_cast<char>(C.Value);
-        } else if (IsControl(C.Value)) {
-            // Valid JSON either way; escaped, the output is also safe to show in a terminal.
-            Out += Escape("\\u%04x", C.Value);
+        Run(I);
+        if (C.Length == 0) {
+            // The field's bytes in hex say what the byte was.
+            Out << "\\ufffd";
+            ++I;
         } else {
-            Out.append(Text.substr(I, C.Length));
+            // Valid JSON either way; escaped, the output is also safe to show in a terminal.
+            Out << (C.Value == '"'    ? std::string("\\\"")
+                    : C.Value == '\\' ? std::string("\\\\")
+                                      : Escape("\\u%04x", C.Value));
+            I += C.Length;
         }
-        I += C.Length;
+        Plain = I;
     }
-    return Out + "\"";
+    Run(Text.size());
+    Out << "\"";
+}
+
+std::string Json(std::string_view Text) {
+    TWriter Out;
+    Json(Out, Text);
+    return Out.Take();
 }
 
 // A field of text from the file or the arguments: the text, and when it is not UTF-8, its
 // bytes as hex in a second field named Name + "Hex".
-std::string JsonField(std::string_view Name, std::string_view Text) {
-    std::string Out = Json(Name) + ": " + Json(Text);
+void JsonField(TWriter& Out, std::string_view Name, std::string_view Text) {
+    Json(Out, Name);
+    Out << ": ";
+    Json(Out, Text);
     if (!ValidUtf8(Text)) {
+        Out << ", ";
+        Json(Out, std::string(Name) + "Hex");
+        Out << ": \"";
         std::string Bytes;
         for (const char C : Text) {
             Bytes += Escape("%02x", static_cast<unsigned char>(C));
+            if (Bytes.size() >= 4096) {
+                Out << Bytes;
+                Bytes.clear();
+            }
         }
-        Out += ", " + Json(std::string(Name) + "Hex") + ": \"" + Bytes + "\"";
+        Out << Bytes << "\"";
     }
-    return Out;
 }
 
-std::string JsonShortCut(TShortCut Value, const std::string& Canonical) {
+std::string JsonShortCut(TShortCut Value, std::string_view Canonical) {
     return "\"shortcut\": " + std::to_string(Value) + ", \"hex\": " + Json(Hex(Value)) +
            ", \"text\": " + Json(Canonical);
 }
 
-// A JSON array with one element a line, indented under a line that begins at Indent, and the
-// closing bracket back at Indent; "[]" when there are none.
-template <class TItem, class TFormat>
-std::string JsonArray(const std::vector<TItem>& Items, std::string_view Indent, TFormat Format) {
-    std::string Out = "[";
-    std::string_view Separator = "\n";
-    for (const TItem& Item : Items) {
-        Out.append(Separator).append(Indent).append("  ").append(Format(Item));
-        Separator = ",\n";
-    }
-    return Out + (Items.empty() ? "" : "\n" + std::string(Indent)) + "]";
+void JsonEntry(TWriter& Out, const TEntryRow& Row) {
+    Out << "{\"line\": " << std::to_string(Row.Line) << ", ";
+    JsonField(Out, "key", Row.Key);
+    Out << ", ";
+    JsonField(Out, "value", Row.Value);
+    Out << ", " << JsonShortCut(Row.ShortCut, Row.Canonical) << ", \"action\": " << Json(Row.Action)
+        << ", \"counts\": " << (Row.FirstLine == 0 && Row.Seen ? "true" : "false") << "}";
 }
 
-std::string JsonEntry(const TEntryRow& Row) {
-    return "{\"line\": " + std::to_string(Row.Line) + ", " + JsonField("key", Row.Key) + ", " +
-           JsonField("value", Row.Value) + ", " + JsonShortCut(Row.ShortCut, Row.Canonical) +
-           ", \"action\": " + Json(Row.Action) +
-           ", \"counts\": " + (Row.FirstLine == 0 && Row.Seen ? "true" : "false") + "}";
+std::string JsonNumberOrNull(std::size_t Value) {
+    return Value != 0 ? std::to_string(Value) : "null";
 }
 
 std::string JsonWarning(const TWarning& Warning) {
-    return "{\"line\": " + (Warning.Line != 0 ? std::to_string(Warning.Line) : "null") +
+    return "{\"line\": " + JsonNumberOrNull(Warning.Line) +
+           ", \"column\": " + JsonNumberOrNull(Warning.Column) +
            ", \"message\": " + Json(Warning.Message) + "}";
 }
 
@@ -251,12 +315,193 @@ std::string JsonAction(std::string_view Action, TShortCut Answer) {
 }
 
 std::string JsonTextRow(const TTextRow& Row) {
-    // Appended to, not prefixed: "{" + a temporary makes the MinGW build of GCC 12 warn
-    // (-Wrestrict) about an overlap that cannot happen.
-    std::string Out = "{";
-    Out += JsonField("input", Row.Text) + ", " + JsonShortCut(Row.ShortCut, Row.Canonical) +
-           ", \"reason\": " + Json(Row.Reason) + "}";
-    return Out;
+    TWriter Out;
+    Out << "{";
+    JsonField(Out, "input", Row.Text);
+    Out << ", " << JsonShortCut(Row.ShortCut, Row.Canonical) << ", \"reason\": " << Json(Row.Reason)
+        << "}";
+    return Out.Take();
+}
+
+// The warnings as written, in the order found, until the rows are done: in memory up to a
+// bound, past it in a private temporary file, so that no file makes them grow the memory
+// without end. Without a temporary file they stay in memory.
+class TWarningSpool {
+public:
+    TWarningSpool() = default;
+    TWarningSpool(const TWarningSpool&) = delete;
+    TWarningSpool& operator=(const TWarningSpool&) = delete;
+    ~TWarningSpool() {
+        if (FFile != nullptr) {
+            std::fclose(FFile);
+        }
+    }
+
+    void Add(std::string_view Text) {
+        ++FCount;
+        if (FFile == nullptr && FHeld.size() + Text.size() > HeldLimit && !FNoFile) {
+            FFile = system::OpenScratchFile();
+            FNoFile = FFile == nullptr;
+            if (FFile != nullptr) {
+                Put(FHeld);
+                std::string().swap(FHeld);
+            }
+        }
+        if (FFile != nullptr) {
+            Put(Text);
+        } else {
+            FHeld.append(Text);
+        }
+    }
+
+    [[nodiscard]] std::size_t Count() const { return FCount; }
+
+    void CopyTo(TOutput& Out) {
+        if (FFile == nullptr) {
+            Out.Write(FHeld);
+            return;
+        }
+        std::rewind(FFile);
+        std::array<char, 64 * 1024> Block;
+        for (std::size_t Got; (Got = std::fread(Block.data(), 1, Block.size(), FFile)) != 0;) {
+            Out.Write({Block.data(), Got});
+        }
+        if (std::ferror(FFile)) {
+            throw TOutputError(std::string("cannot read back the warnings kept in a temporary "
+                                           "file: ") +
+                               std::strerror(errno));
+        }
+    }
+
+private:
+    static constexpr std::size_t HeldLimit = 1024 * 1024;
+    std::string FHeld;
+    std::FILE* FFile = nullptr;
+    bool FNoFile = false;
+    std::size_t FCount = 0;
+
+    void Put(std::string_view Text) {
+        if (std::fwrite(Text.data(), 1, Text.size(), FFile) != Text.size()) {
+            throw TOutputError(std::string("cannot keep the warnings in a temporary file: ") +
+                               std::strerror(errno));
+        }
+    }
+};
+
+std::string Place(const TWarning& Warning) {
+    if (Warning.Line == 0) {
+        return {};
+    }
+    return "line " + std::to_string(Warning.Line) +
+           (Warning.Column != 0 ? ", column " + std::to_string(Warning.Column) : "") + ": ";
+}
+
+class TTextSink final : public TReportSink {
+public:
+    TTextSink(TOutput& Out, std::string_view Shown, std::string_view Head) : FOut(Out) {
+        FOut.Write(Head);
+        FOut.Write(Visible(Shown) + ", section [" + std::string(KeyboardMapSection) + "]\n");
+    }
+
+    void Entry(const TEntryRow& Row) override {
+        if (!FTableBegun) {
+            FTableBegun = true;
+            FOut.Write("\n");
+            FOut.Write(Columns({"line", "key", "value", "shortcut", "text", ""}, EntryWidths,
+                               EntryRightAligned));
+        }
+        FOut.Write(Columns({std::to_string(Row.Line), Cell(Row.Key), Cell(Row.Value),
+                            Hex(Row.ShortCut), OrDash(Row.Canonical), Note(Row)},
+                           EntryWidths, EntryRightAligned));
+    }
+
+    void Warning(const TWarning& Warning) override {
+        FWarnings.Add("  " + Place(Warning) + Visible(Warning.Message) + "\n");
+    }
+
+    void Finish(const TSummary& Summary) override {
+        if (Summary.Readable && Summary.SectionFound) {
+            FOut.Write("\n");
+            FOut.Write(Table(
+                {{std::string(MoveUpAction), Hex(Summary.MoveUp), OrDash(KeyText(Summary.MoveUp))},
+                 {std::string(CloseAction), Hex(Summary.Close), OrDash(KeyText(Summary.Close))}},
+                {false, false, false}));
+        }
+        if (FWarnings.Count() != 0) {
+            FOut.Write("\nwarnings:\n");
+            FWarnings.CopyTo(FOut);
+        }
+    }
+
+private:
+    TOutput& FOut;
+    bool FTableBegun = false;
+    TWarningSpool FWarnings;
+};
+
+// The JSON document as the file is read: the entries first, then what is known only at the
+// end. Each array holds one element a line, indented under its member, its closing bracket
+// under the member's name; "[]" when empty.
+class TJsonSink final : public TReportSink {
+public:
+    TJsonSink(TOutput& Out, std::string_view Shown, std::string_view Head) : FOut(Out) {
+        TWriter Start(FOut);
+        Start << "{\n" << Head << "  ";
+        JsonField(Start, "file", Shown);
+        Start << ",\n  \"section\": " << Json(KeyboardMapSection) << ",\n  \"entries\": [";
+        Start.Flush();
+    }
+
+    void Entry(const TEntryRow& Row) override {
+        TWriter Line(FOut);
+        Line << (FEntries++ == 0 ? "\n    " : ",\n    ");
+        JsonEntry(Line, Row);
+        Line.Flush();
+    }
+
+    void Warning(const TWarning& Warning) override {
+        FWarnings.Add((FWarnings.Count() == 0 ? "\n    " : ",\n    ") + JsonWarning(Warning));
+    }
+
+    void Finish(const TSummary& Summary) override {
+        FOut.Write(std::string(FEntries != 0 ? "\n  " : "") +
+                   "],\n  \"readable\": " + (Summary.Readable ? "true" : "false") +
+                   ",\n  \"sectionFound\": " + (Summary.SectionFound ? "true" : "false") +
+                   ",\n  \"actions\": {" + JsonAction(MoveUpAction, Summary.MoveUp) + ", " +
+                   JsonAction(CloseAction, Summary.Close) + "},\n  \"warnings\": [");
+        const bool Any = FWarnings.Count() != 0;
+        FWarnings.CopyTo(FOut);
+        FOut.Write(std::string(Any ? "\n  " : "") +
+                   "],\n  \"status\": " + std::to_string(Summary.ExitStatus()) + "\n}\n");
+    }
+
+private:
+    TOutput& FOut;
+    std::size_t FEntries = 0;
+    TWarningSpool FWarnings;
+};
+
+class TStringOutput final : public TOutput {
+public:
+    void Write(std::string_view Text) override { FText.append(Text); }
+    std::string FText;
+};
+
+// A kept report handed to a sink again, as the checker handed it out.
+std::string Replay(const TReport& Report,
+                   std::unique_ptr<TReportSink> (*Make)(TOutput&, std::string_view,
+                                                        std::string_view)) {
+    TStringOutput Out;
+    const std::unique_ptr<TReportSink> Sink = Make(Out, Report.File, {});
+    for (const TKeptEntryRow& Kept : Report.Entries) {
+        Sink->Entry({Kept.Line, Kept.Key, Kept.Value, Kept.ShortCut, Kept.Canonical, Kept.Action,
+                     Kept.FirstLine, Kept.Seen});
+    }
+    for (const TWarning& Warning : Report.Warnings) {
+        Sink->Warning(Warning);
+    }
+    Sink->Finish(Report);
+    return std::move(Out.FText);
 }
 
 } // namespace
@@ -282,46 +527,22 @@ bool Printable(std::string_view Text) {
     return true;
 }
 
+std::unique_ptr<TReportSink> TextReport(TOutput& Out, std::string_view Shown,
+                                        std::string_view Head) {
+    return std::make_unique<TTextSink>(Out, Shown, Head);
+}
+
+std::unique_ptr<TReportSink> JsonReport(TOutput& Out, std::string_view Shown,
+                                        std::string_view Head) {
+    return std::make_unique<TJsonSink>(Out, Shown, Head);
+}
+
 std::string FormatText(const TReport& Report) {
-    std::string Out =
-        Visible(Report.File) + ", section [" + std::string(KeyboardMapSection) + "]\n";
-    if (!Report.Entries.empty()) {
-        std::vector<std::vector<std::string>> Rows{
-            {"line", "key", "value", "shortcut", "text", ""}};
-        for (const TEntryRow& Row : Report.Entries) {
-            Rows.push_back({std::to_string(Row.Line), Cell(Row.Key), Cell(Row.Value),
-                            Hex(Row.ShortCut), OrDash(Row.Canonical), Note(Row)});
-        }
-        Out += '\n';
-        Out += Table(Rows, {true, false, false, false, false, false});
-    }
-    if (Report.Readable && Report.SectionFound) {
-        Out +=
-            "\n" +
-            Table({{std::string(MoveUpAction), Hex(Report.MoveUp), OrDash(KeyText(Report.MoveUp))},
-                   {std::string(CloseAction), Hex(Report.Close), OrDash(KeyText(Report.Close))}},
-                  {false, false, false});
-    }
-    if (!Report.Warnings.empty()) {
-        Out += "\nwarnings:\n";
-        for (const TWarning& Warning : Report.Warnings) {
-            Out += "  " + (Warning.Line != 0 ? "line " + std::to_string(Warning.Line) + ": " : "") +
-                   Visible(Warning.Message) + "\n";
-        }
-    }
-    return Out;
+    return Replay(Report, TextReport);
 }
 
 std::string FormatJson(const TReport& Report) {
-    return "{\n  " + JsonField("file", Report.File) +
-           ",\n  \"section\": " + Json(KeyboardMapSection) +
-           ",\n  \"readable\": " + (Report.Readable ? "true" : "false") +
-           ",\n  \"sectionFound\": " + (Report.SectionFound ? "true" : "false") +
-           ",\n  \"entries\": " + JsonArray(Report.Entries, "  ", JsonEntry) +
-           ",\n  \"actions\": {" + JsonAction(MoveUpAction, Report.MoveUp) + ", " +
-           JsonAction(CloseAction, Report.Close) +
-           "},\n  \"warnings\": " + JsonArray(Report.Warnings, "  ", JsonWarning) +
-           ",\n  \"status\": " + std::to_string(Report.ExitStatus()) + "\n}\n";
+    return Replay(Report, JsonReport);
 }
 
 std::string FormatText(const std::vector<TTextRow>& Rows) {
@@ -334,7 +555,13 @@ std::string FormatText(const std::vector<TTextRow>& Rows) {
 }
 
 std::string FormatJson(const std::vector<TTextRow>& Rows) {
-    return JsonArray(Rows, "", JsonTextRow) + "\n";
+    std::string Out = "[";
+    std::string_view Separator = "\n  ";
+    for (const TTextRow& Row : Rows) {
+        Out.append(Separator).append(JsonTextRow(Row));
+        Separator = ",\n  ";
+    }
+    return Out + (Rows.empty() ? "" : "\n") + "]\n";
 }
 
 } // namespace keymap::check

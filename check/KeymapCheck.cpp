@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <filesystem>
 #include <map>
+#include <utility>
 
 namespace keymap::check {
 namespace {
@@ -46,10 +48,10 @@ std::string NeverFires(TShortCut Value) {
     return {};
 }
 
-std::string ActionOf(std::string_view Key) {
+std::string_view ActionOf(std::string_view Key) {
     for (const std::string_view Action : {MoveUpAction, CloseAction}) {
-        if (ProfileNameKey(Key) == ProfileNameKey(Action)) {
-            return std::string(Action);
+        if (SameProfileName(Key, Action)) {
+            return Action;
         }
     }
     return {};
@@ -62,16 +64,21 @@ constexpr std::size_t QuotedLimit = 60;
 // stays one readable line. The entry's row carries it in full.
 std::string Quoted(std::string_view Text) {
     constexpr std::size_t Kept = 48;
+    // Appended to, not prefixed: "\"" + a temporary makes the MinGW build of GCC 12 warn
+    // (-Wrestrict) about an overlap that cannot happen.
+    std::string Out = "\"";
     if (Text.size() <= QuotedLimit) {
-        return "\"" + std::string(Text) + "\"";
+        return Out.append(Text).append("\"");
     }
     // Not inside a UTF-8 character: a cut there would show bytes the file does not hold.
     std::size_t Cut = Kept;
     while (Cut > Kept - 3 && (static_cast<unsigned char>(Text[Cut]) & 0xC0) == 0x80) {
         --Cut;
     }
-    return "\"" + std::string(Text.substr(0, Cut)) + "...\" (" + std::to_string(Text.size()) +
-           " bytes)";
+    return Out.append(Text.substr(0, Cut))
+        .append("...\" (")
+        .append(std::to_string(Text.size()))
+        .append(" bytes)");
 }
 
 // The system's reason, worded to follow a colon.
@@ -86,81 +93,6 @@ std::string Reason(const std::error_code& Error) {
     }
     return Text;
 }
-
-void Warn(TReport& Report, std::size_t Line, std::string Message) {
-    Report.Warnings.push_back({Line, std::move(Message)});
-}
-
-// The lines of the file as the reader meets them: a row for each entry of the keyboard map
-// section, a warning for each of its lines that the reader passes over.
-class TSectionRows {
-public:
-    explicit TSectionRows(TReport& Report) : FReport(Report) {}
-
-    void Take(const TProfileLine& Line) {
-        switch (Line.Kind) {
-        case TProfileLine::TKind::Header:
-            TakeHeader(Line);
-            return;
-        case TProfileLine::TKind::Text:
-            if (FInSection) {
-                Warn(FReport, Line.Number,
-                     "no \"=\": the line is no entry, but a later entry of the same name reads "
-                     "as empty");
-                FWithoutValue.try_emplace(ProfileNameKey(Line.Value), Line.Number);
-            }
-            return;
-        case TProfileLine::TKind::Entry:
-            if (FInSection) {
-                TakeEntry(Line);
-            }
-            return;
-        default:
-            return;
-        }
-    }
-
-private:
-    TReport& FReport;
-    const std::string FSectionKey = ProfileNameKey(KeyboardMapSection);
-    bool FInSection = false;
-    // The first line without "=" of each name in the section.
-    std::map<std::string, std::size_t> FWithoutValue;
-
-    void TakeHeader(const TProfileLine& Line) {
-        if (ProfileNameKey(Line.Name) != FSectionKey) {
-            FInSection = false;
-        } else if (FReport.SectionFound) {
-            FInSection = false;
-            Warn(FReport, Line.Number,
-                 "[" + std::string(Line.Name) +
-                     "] again: the reader ignores this section, only the first counts");
-        } else {
-            FInSection = FReport.SectionFound = true;
-        }
-    }
-
-    void TakeEntry(const TProfileLine& Line) {
-        if (Line.Name.empty()) {
-            Warn(FReport, Line.Number,
-                 "no name before \"=\": the line is no entry, and on Windows the reader's list "
-                 "of names ends here: the program sees no entry after it");
-            return;
-        }
-        if (const auto Hiding = FWithoutValue.find(ProfileNameKey(Line.Name));
-            Hiding != FWithoutValue.end()) {
-            Warn(FReport, Line.Number,
-                 Quoted(Line.Name) + " is hidden by line " + std::to_string(Hiding->second) +
-                     ", which has no \"=\": the reader answers an empty value for that name");
-        }
-        TEntryRow Row;
-        Row.Line = Line.Number;
-        Row.Key = Line.Name;
-        Row.Value = UnquoteProfileValue(Line.Value).substr(0, MaxValueLength);
-        Row.Action = ActionOf(Row.Key);
-        FReport.Entries.push_back(std::move(Row));
-    }
-};
 
 std::string NotReadReason(const TProfileFileResult& Read) {
     if (Read.Status == TProfileFileStatus::Missing) {
@@ -177,116 +109,354 @@ std::string ListedNamesLimit() {
     return "the " + std::to_string(KeyNamesBufferSize) + " bytes of key names the reader lists";
 }
 
-// The key map sees the names its reader lists, in file order, as far as they fit: a name that
-// only partly fits is listed cut short, and the names after it are never seen.
-void CheckListedNames(TReport& Report, const TStringList& Listed) {
-    std::size_t Next = 0;
-    std::size_t Unseen = 0;
-    std::size_t FirstUnseen = 0;
-    for (TEntryRow& Row : Report.Entries) {
-        if (Next == Listed.Count()) {
-            Row.Seen = false;
-            // One warning for the run of entries the program never sees, however long, and
-            // one for each action among them.
-            if (Unseen++ == 0) {
-                FirstUnseen = Row.Line;
-            } else if (!Row.Action.empty()) {
-                Warn(Report, Row.Line,
-                     Row.Action + " is past " + ListedNamesLimit() + ": the program never sees it");
-            }
-            continue;
-        }
-        if (const std::string& Cut = Listed[Next++]; Cut != Row.Key) {
-            // A long cut name is told by its length, so the warning stays one line.
-            Warn(Report, Row.Line,
-                 Quoted(Row.Key) + " is cut to " +
-                     (Cut.size() <= QuotedLimit
-                          ? Quoted(Cut)
-                          : "its first " + std::to_string(Cut.size()) + " bytes") +
-                     " by " + ListedNamesLimit() + ": the program reads that name instead");
-        }
-    }
-    if (Unseen != 0) {
-        Warn(Report, FirstUnseen,
-             (Unseen == 1 ? std::string("this entry is")
-                          : "this entry and the " + std::to_string(Unseen - 1) + " after it are") +
-                 " past " + ListedNamesLimit() + ": the program never sees " +
-                 (Unseen == 1 ? "it" : "them"));
-    }
-}
-
-// What each entry means; for those the program sees, a repeated name, a value that names no
-// key, or a shortcut that can never fire.
-void CheckEntries(TReport& Report) {
-    std::map<std::string, std::size_t> FirstLineOf;
-    for (TEntryRow& Row : Report.Entries) {
-        const TTextRow Meaning = CheckText(Row.Value);
-        Row.ShortCut = Meaning.ShortCut;
-        Row.Canonical = Meaning.Canonical;
-        if (!Row.Seen) {
-            continue;
-        }
-        const auto [First, Inserted] = FirstLineOf.try_emplace(ProfileNameKey(Row.Key), Row.Line);
-        if (!Inserted) {
-            Row.FirstLine = First->second;
-            Warn(Report, Row.Line,
-                 Quoted(Row.Key) + " again: only line " + std::to_string(Row.FirstLine) +
-                     " counts");
-        } else if (Row.ShortCut == 0) {
-            Warn(Report, Row.Line,
-                 Row.Value.empty() ? Meaning.Reason : Quoted(Row.Value) + " " + Meaning.Reason);
-        } else if (const std::string Never = NeverFires(Row.ShortCut); !Never.empty()) {
-            Warn(Report, Row.Line, Row.Canonical + " can never fire: " + Never);
-        }
-    }
-}
-
-// The row that gives Action its shortcut in the program: the first one it sees; none when no
-// entry the program sees names the action.
-const TEntryRow* CountingRow(const TReport& Report, std::string_view Action) {
-    const auto Row =
-        std::find_if(Report.Entries.begin(), Report.Entries.end(), [&](const TEntryRow& Row) {
-            return Row.Seen && Row.FirstLine == 0 && Row.Action == Action;
+// The lines of the file as the reader meets them, judged one at a time and handed on at once:
+// a row for each entry of the keyboard map section, a warning for each of its lines that the
+// reader passes over or reads otherwise than its author meant. Of the names it keeps only
+// those the program lists, at most the reader's buffer of them; of the actions, the line
+// that counts.
+class TChecker {
+public:
+    TChecker(TReportSink& Sink, const TFileForm& Form) : FSink(Sink), FForm(Form) {
+        WarnOfFileForm(Form, [this](std::size_t Line, std::string Message) {
+            Warn(Line, std::move(Message));
         });
-    return Row != Report.Entries.end() ? &*Row : nullptr;
-}
+    }
 
-// The report never shows one answer in its rows and another in its summary unsaid.
-void CheckAnswer(TReport& Report, std::string_view Action, TShortCut Answer) {
-    const TEntryRow* Row = CountingRow(Report, Action);
-    if (Row != nullptr) {
-        if (Row->ShortCut != Answer) {
-            Warn(Report, Row->Line,
-                 "the program's reader gives " + std::string(Action) + " " + Hex(Answer) +
-                     ", not this line's " + Hex(Row->ShortCut));
+    void Take(const TProfileLine& Line) {
+        switch (Line.Kind) {
+        case TProfileLine::TKind::Header:
+            TakeHeader(Line);
+            return;
+        case TProfileLine::TKind::Text:
+            if (!FInSection) {
+                return;
+            }
+            Warn(Line.Number, "no \"=\": the line is no entry, but a later entry of the same name "
+                              "reads as empty");
+            if (Line.NulColumn != 0) {
+                WarnOfNul(Line, "text");
+            }
+            RememberWithoutValue(Line);
+            return;
+        case TProfileLine::TKind::Entry:
+            if (FInSection) {
+                TakeEntry(Line);
+            }
+            return;
+        default:
+            return;
         }
-    } else if (Answer != 0) {
-        Warn(Report, 0,
-             "the program's reader gives " + std::string(Action) + " " + Hex(Answer) +
-                 ", though no line of the section names it");
-    } else if (std::none_of(Report.Entries.begin(), Report.Entries.end(),
-                            [&](const TEntryRow& Row) { return Row.Action == Action; })) {
-        // An entry past the listed names is warned of already.
-        Warn(Report, 0, "no entry for " + std::string(Action) + ": the action has no shortcut");
     }
-}
 
-void CheckShared(TReport& Report) {
-    if (Report.MoveUp != 0 && Report.MoveUp == Report.Close) {
-        const TEntryRow* Close = CountingRow(Report, CloseAction);
-        Warn(Report, Close != nullptr ? Close->Line : 0,
-             "MoveUp and Close share " + KeyText(Report.Close) +
-                 ": that key closes the window (showing \"Move Up Key Pressed\" first)");
+    // The judgements that need the whole section, and the program's own answers: by its own
+    // code from the section the reader kept or, where it reads through the system's reader,
+    // from that reader (for a File it can open). The rows stay the portable reader's, and where
+    // the two differ on an action's line, CheckAnswer says so.
+    TSummary Finish(const TProfileFileResult& Read, const TProfileSection& Section,
+                    const std::string* File) {
+        TSummary Summary;
+        Summary.Readable = Read.Status == TProfileFileStatus::Read;
+        Summary.SectionFound = FSectionFound;
+        if (!Summary.Readable) {
+            Warn(0, NotReadReason(Read));
+        } else if (!FSectionFound) {
+            Warn(0, "no [" + std::string(KeyboardMapSection) +
+                        "] section: the program runs without shortcuts");
+        } else {
+            EndSection();
+            TKeyStringList Loaded;
+            Loaded.LoadSection(Section);
+            TKeyStringList System;
+            const bool BySystem = ReadsThroughSystemReader() && File != nullptr;
+            if (BySystem) {
+                System.IniFileAndSectionName(*File, KeyboardMapSection);
+            }
+            const TKeyStringList& Program = BySystem ? System : Loaded;
+            Summary.MoveUp = Program.ShortCutOf(MoveUpAction);
+            Summary.Close = Program.ShortCutOf(CloseAction);
+            CheckListedNames(Loaded.SectionKeys());
+            CheckAnswer(FMoveUp, MoveUpAction, Summary.MoveUp);
+            CheckAnswer(FClose, CloseAction, Summary.Close);
+            if (Summary.MoveUp != 0 && Summary.MoveUp == Summary.Close) {
+                Warn(FClose.Line,
+                     "MoveUp and Close share " + KeyText(Summary.Close) +
+                         ": that key closes the window (showing \"Move Up Key Pressed\" first)");
+            }
+            CheckWhatHappens(
+                Summary, FMoveUp, FClose, Read.Encoding,
+                [this](std::size_t Line, std::string Message) { Warn(Line, std::move(Message)); });
+        }
+        Summary.Warned = FWarned;
+        FSink.Finish(Summary);
+        return Summary;
     }
+
+private:
+    // What the rows tell of an action: the line that gives it its shortcut in the program
+    // (the first one it sees), and whether any line names it.
+    struct TAction : TCountingRow {
+        bool Named = false;
+    };
+
+    TReportSink& FSink;
+    const TFileForm FForm;
+    bool FInSection = false;
+    bool FSectionFound = false;
+    bool FSectionEnded = false;
+    bool FWarned = false;
+    // The names the program lists, as it lists them (the last one perhaps cut short), and how
+    // many bytes of the reader's buffer they take with their NULs.
+    std::vector<std::string> FListed;
+    std::size_t FListedBytes = 0;
+    bool FListFull = false;
+    // The first line of each name listed in full, by its folded name.
+    std::map<std::string, std::size_t> FFirstLineOf;
+    std::size_t FUnseen = 0;
+    std::size_t FFirstUnseen = 0;
+    TAction FMoveUp;
+    TAction FClose;
+    // The first line without "=" of each name in the section, by its folded name, as far as
+    // WithoutValueLimit bytes of names: past that the program's own answer still tells what
+    // such a line hid, only without the line.
+    static constexpr std::size_t WithoutValueLimit = 1024 * 1024;
+    std::map<std::string, std::size_t> FWithoutValue;
+    std::size_t FWithoutValueBytes = 0;
+
+    void RememberWithoutValue(const TProfileLine& Line) {
+        if (FWithoutValueBytes + Line.Value.size() > WithoutValueLimit) {
+            return;
+        }
+        if (FWithoutValue.try_emplace(ProfileNameKey(Line.Value), Line.Number).second) {
+            FWithoutValueBytes += Line.Value.size();
+        }
+    }
+
+    void Warn(std::size_t Line, std::string Message, std::size_t Column = 0) {
+        FWarned = true;
+        FSink.Warning({Line, Column, std::move(Message)});
+    }
+
+    // What stands before a NUL is the name, the value or the text; what follows it the reader
+    // passes over.
+    void WarnOfNul(const TProfileLine& Line, std::string_view Cut) {
+        Warn(Line.Number,
+             "a NUL byte ends the " + std::string(Cut) +
+                 " here: the reader passes over what follows it up to " +
+                 (Cut == "name" ? "the \"=\"" : "the end of the line"),
+             Line.NulColumn);
+    }
+
+    void TakeHeader(const TProfileLine& Line) {
+        if (FInSection) {
+            EndSection();
+        }
+        FInSection = false;
+        if (!SameProfileName(Line.Name, KeyboardMapSection)) {
+            return;
+        }
+        if (FSectionFound) {
+            Warn(Line.Number,
+                 "[" + std::string(Line.Name) +
+                     "] again: the reader ignores this section, only the first counts");
+            return;
+        }
+        FInSection = FSectionFound = true;
+    }
+
+    // One warning for the run of entries the program never sees, however long.
+    void EndSection() {
+        if (FSectionEnded) {
+            return;
+        }
+        FSectionEnded = true;
+        if (FUnseen != 0) {
+            Warn(FFirstUnseen, (FUnseen == 1 ? std::string("this entry is")
+                                             : "this entry and the " + std::to_string(FUnseen - 1) +
+                                                   " after it are") +
+                                   " past " + ListedNamesLimit() + ": the program never sees " +
+                                   (FUnseen == 1 ? "it" : "them"));
+        }
+    }
+
+    // The key map sees the names its reader lists, in file order, as far as they fit: a name
+    // that only partly fits is listed cut short, and the names after it are never seen.
+    // Names and their NULs fill the buffer up to two bytes short of its size, which leaves
+    // room for the final NUL.
+    void List(TEntryRow& Row) {
+        constexpr std::size_t Limit = KeyNamesBufferSize - 2;
+        const std::size_t Count = FListFull ? 0 : std::min(Row.Key.size(), Limit - FListedBytes);
+        if (Count == 0) {
+            FListFull = true;
+            Row.Seen = false;
+            if (FUnseen++ == 0) {
+                FFirstUnseen = Row.Line;
+            } else if (!Row.Action.empty()) {
+                Warn(Row.Line, std::string(Row.Action) + " is past " + ListedNamesLimit() +
+                                   ": the program never sees it");
+            }
+            return;
+        }
+        const std::string_view Cut = Row.Key.substr(0, Count);
+        FListed.emplace_back(Cut);
+        FListedBytes += Count;
+        if (FListedBytes == Limit) {
+            FListFull = true;
+        } else {
+            ++FListedBytes;
+        }
+        if (Count != Row.Key.size()) {
+            // A long cut name is told by its length, so the warning stays one line.
+            Warn(Row.Line, Quoted(Row.Key) + " is cut to " +
+                               (Cut.size() <= QuotedLimit
+                                    ? Quoted(Cut)
+                                    : "its first " + std::to_string(Cut.size()) + " bytes") +
+                               " by " + ListedNamesLimit() +
+                               ": the program reads that name instead");
+        }
+    }
+
+    // What the entry means; for one the program sees, a repeated name, a value that names no
+    // key, or a shortcut that can never fire.
+    void TakeEntry(const TProfileLine& Line) {
+        if (Line.NulColumn != 0) {
+            // The name is a view of the line, its "=" still after it: a NUL that cut the name
+            // stands right after it.
+            WarnOfNul(Line, Line.Name.data()[Line.Name.size()] == '\0' ? "name" : "value");
+        }
+        if (Line.Name.empty()) {
+            Warn(Line.Number,
+                 "no name before \"=\": the line is no entry, and on Windows the reader's list "
+                 "of names ends here: the program sees no entry after it");
+            return;
+        }
+        if (Line.Name.size() <= KeyNamesBufferSize) {
+            if (const auto Hiding = FWithoutValue.find(ProfileNameKey(Line.Name));
+                Hiding != FWithoutValue.end()) {
+                Warn(Line.Number, Quoted(Line.Name) + " is hidden by line " +
+                                      std::to_string(Hiding->second) +
+                                      ", which has no \"=\": the reader answers an empty value "
+                                      "for that name");
+            }
+        }
+        TEntryRow Row;
+        Row.Line = Line.Number;
+        Row.Key = Line.Name;
+        Row.Value = UnquoteProfileValue(Line.Value).substr(0, MaxValueLength);
+        Row.Action = ActionOf(Row.Key);
+        List(Row);
+        TTextRow Meaning = CheckText(Row.Value);
+        Row.ShortCut = Meaning.ShortCut;
+        Row.Canonical = std::move(Meaning.Canonical);
+        if (Row.Seen) {
+            // A name longer than the whole list was never listed in full before.
+            const bool Repeated = Row.Key.size() <= KeyNamesBufferSize && IsRepeated(Row);
+            if (Repeated) {
+                Warn(Row.Line, Quoted(Row.Key) + " again: only line " +
+                                   std::to_string(Row.FirstLine) + " counts");
+            } else if (Row.ShortCut == 0) {
+                Warn(Row.Line,
+                     Row.Value.empty() ? Meaning.Reason : Quoted(Row.Value) + " " + Meaning.Reason);
+            } else if (const std::string Never = NeverFires(Row.ShortCut); !Never.empty()) {
+                Warn(Row.Line, Row.Canonical + " can never fire: " + Never);
+            }
+        }
+        if (!Row.Action.empty()) {
+            TAction& Action = Row.Action == MoveUpAction ? FMoveUp : FClose;
+            Action.Named = true;
+            if (Row.Seen && Row.FirstLine == 0 && Action.Line == 0) {
+                Action.Line = Row.Line;
+                Action.ShortCut = Row.ShortCut;
+                Action.Value = Row.Value;
+            }
+        }
+        if (const std::string Differs = EntryDifference(Row.Key, Row.Value, FForm);
+            !Differs.empty()) {
+            Warn(Row.Line, Differs);
+        }
+        FSink.Entry(Row);
+    }
+
+    // Whether an earlier listed entry has the row's name; sets the row's FirstLine when so.
+    bool IsRepeated(TEntryRow& Row) {
+        const auto [First, Inserted] = FFirstLineOf.try_emplace(ProfileNameKey(Row.Key), Row.Line);
+        if (Inserted) {
+            return false;
+        }
+        Row.FirstLine = First->second;
+        return true;
+    }
+
+    // The rows' notes of what the program sees come from the reader's rule for listing names;
+    // the program's own list must be the same, or they are wrong, and the report says so.
+    void CheckListedNames(const TStringList& Listed) {
+        bool Same = Listed.Count() == FListed.size();
+        for (std::size_t I = 0; Same && I < FListed.size(); ++I) {
+            Same = Listed[I] == FListed[I];
+        }
+        if (!Same) {
+            Warn(0, "the program's reader lists " + std::to_string(Listed.Count()) +
+                        " key names, not the " + std::to_string(FListed.size()) +
+                        " these rows show as seen");
+        }
+    }
+
+    // The report never shows one answer in its rows and another in its summary unsaid.
+    void CheckAnswer(const TAction& Row, std::string_view Action, TShortCut Answer) {
+        if (Row.Line != 0) {
+            if (Row.ShortCut != Answer) {
+                Warn(Row.Line, "the program's reader gives " + std::string(Action) + " " +
+                                   Hex(Answer) + ", not this line's " + Hex(Row.ShortCut));
+            }
+        } else if (Answer != 0) {
+            Warn(0, "the program's reader gives " + std::string(Action) + " " + Hex(Answer) +
+                        ", though no line of the section names it");
+        } else if (!Row.Named) {
+            // An entry past the listed names is warned of already.
+            Warn(0, "no entry for " + std::string(Action) + ": the action has no shortcut");
+        }
+    }
+};
+
+// Keeps everything it is handed, for a report at once.
+class TKeepingSink final : public TReportSink {
+public:
+    explicit TKeepingSink(TReport& Report) : FReport(Report) {}
+
+    void Entry(const TEntryRow& Row) override {
+        FReport.Entries.push_back({Row.Line, std::string(Row.Key), std::string(Row.Value),
+                                   Row.ShortCut, Row.Canonical, Row.Action, Row.FirstLine,
+                                   Row.Seen});
+    }
+    void Warning(const TWarning& Warning) override { FReport.Warnings.push_back(Warning); }
+    void Finish(const TSummary& Summary) override { static_cast<TSummary&>(FReport) = Summary; }
+
+private:
+    TReport& FReport;
+};
+
+template <class TSource>
+TSummary Check(TSource&& Source, TReportSink& Sink, const std::string* File) {
+    // One reading of the file: the rows and warnings come from its lines, the answers from the
+    // key map loaded from the section it kept. Its first bytes are looked at apart, for a
+    // regular file only: anything else could block.
+    std::error_code NoStatus;
+    const TFileForm Form = File != nullptr && std::filesystem::is_regular_file(*File, NoStatus)
+                               ? FileFormOf(*File)
+                               : TFileForm{};
+    TChecker Checker(Sink, Form);
+    TProfileSection Section;
+    const TProfileFileResult Read = ReadProfileSection(
+        Source, KeyboardMapSection, Section, [&](const TProfileLine& Line) { Checker.Take(Line); });
+    return Checker.Finish(Read, Section, File);
 }
 
 } // namespace
 
-int TReport::ExitStatus() const {
+int TSummary::ExitStatus() const {
     if (!Readable) {
         return 2;
     }
-    return (Warnings.empty() && MoveUp != 0 && Close != 0) ? 0 : 1;
+    return (!Warned && MoveUp != 0 && Close != 0) ? 0 : 1;
 }
 
 TTextRow CheckText(std::string_view Text) {
@@ -305,48 +475,19 @@ TTextRow CheckText(std::string_view Text) {
     return Row;
 }
 
+TSummary CheckFile(const std::string& File, TReportSink& Sink) {
+    return Check(File, Sink, &File);
+}
+
+TSummary CheckStream(std::FILE* Stream, TReportSink& Sink) {
+    return Check(Stream, Sink, nullptr);
+}
+
 TReport CheckFile(const std::string& File) {
     TReport Report;
     Report.File = File;
-    // One reading of the file: the rows and warnings come from its lines, the answers from the
-    // key map loaded from the section it kept.
-    TProfileSection Section;
-    TSectionRows Rows(Report);
-    const TProfileFileResult Read = ReadProfileSection(
-        File, KeyboardMapSection, Section, [&](const TProfileLine& Line) { Rows.Take(Line); });
-    Report.Readable = Read.Status == TProfileFileStatus::Read;
-    if (!Report.Readable) {
-        Warn(Report, 0, NotReadReason(Read));
-        return Report;
-    }
-    WarnReaderDifferences(Report, FileFormOf(File));
-    if (!Report.SectionFound) {
-        Warn(Report, 0,
-             "no [" + std::string(KeyboardMapSection) +
-                 "] section: the program runs without shortcuts");
-        return Report;
-    }
-    // The answers the program itself gets: by its own code from the same reading, or, where it
-    // reads through the system's reader, from that reader. The rows stay the portable reader's,
-    // and where the two differ on an action's line, CheckAnswer says so.
-    TKeyStringList Loaded;
-    Loaded.LoadSection(Section);
-    TKeyStringList System;
-    if (ReadsThroughSystemReader()) {
-        System.IniFileAndSectionName(File, KeyboardMapSection);
-    }
-    const TKeyStringList& Program = ReadsThroughSystemReader() ? System : Loaded;
-    Report.MoveUp = Program.ShortCutOf(MoveUpAction);
-    Report.Close = Program.ShortCutOf(CloseAction);
-
-    CheckListedNames(Report, Loaded.SectionKeys());
-    CheckEntries(Report);
-    CheckAnswer(Report, MoveUpAction, Report.MoveUp);
-    CheckAnswer(Report, CloseAction, Report.Close);
-    CheckShared(Report);
-    CheckWhatHappens(Report, Read.Encoding);
-    std::stable_sort(Report.Warnings.begin(), Report.Warnings.end(),
-                     [](const TWarning& A, const TWarning& B) { return A.Line < B.Line; });
+    TKeepingSink Sink(Report);
+    CheckFile(File, Sink);
     return Report;
 }
 

@@ -6,43 +6,71 @@
 #include "keymap/ShortCut.h"
 
 #include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace keymap::check {
 
-struct TEntryRow {
+// One entry of the section as the checker meets it. TText is a view while the entry is handed
+// on, and a string where a report keeps it.
+template <class TText> struct TBasicEntryRow {
     std::size_t Line = 0;
-    std::string Key;
-    std::string Value; // as the reader returns it
+    TText Key;
+    TText Value; // as the reader returns it
     TShortCut ShortCut = 0;
     std::string Canonical;     // the key's text, or the virtual-key name; empty when none
-    std::string Action;        // "MoveUp" or "Close" when the entry names one
+    std::string_view Action;   // "MoveUp" or "Close" when the entry names one
     std::size_t FirstLine = 0; // for a repeated name, the line that counts; 0 when this one does
     bool Seen = true; // false past the key names the reader lists: the program never sees it
 };
+using TEntryRow = TBasicEntryRow<std::string_view>;
+using TKeptEntryRow = TBasicEntryRow<std::string>;
 
 struct TWarning {
-    std::size_t Line = 0; // 0: not about one line
+    std::size_t Line = 0;   // 0: not about one line
+    std::size_t Column = 0; // 0: not about one place in the line
     std::string Message;
 };
 
-struct TReport {
-    std::string File;
+// What the whole file comes to, known once it is read.
+struct TSummary {
     bool Readable = false;
     bool SectionFound = false;
-    std::vector<TEntryRow> Entries;
     TShortCut MoveUp = 0;
     TShortCut Close = 0;
-    std::vector<TWarning> Warnings;
+    bool Warned = false;
 
     // 0 when both actions resolve and nothing was warned, 1 with warnings, 2 when the file
     // cannot be read.
     [[nodiscard]] int ExitStatus() const;
 };
 
-// Reads the keyboard map section of File as the program does and reports on every entry.
+// Takes a report as it is found: each entry and each warning in the order found, then the
+// summary.
+class TReportSink {
+public:
+    virtual ~TReportSink() = default;
+    virtual void Entry(const TEntryRow& Row) = 0;
+    virtual void Warning(const TWarning& Warning) = 0;
+    virtual void Finish(const TSummary& Summary) = 0;
+};
+
+// Reads the keyboard map section of File (or of Stream, such as standard input, to its end)
+// as the program does and hands Sink every entry and warning as it goes; it keeps no row, and
+// of the names only those the program lists.
+TSummary CheckFile(const std::string& File, TReportSink& Sink);
+TSummary CheckStream(std::FILE* Stream, TReportSink& Sink);
+
+// A whole report, kept: for tests and for callers that want every row at once.
+struct TReport : TSummary {
+    std::string File;
+    std::vector<TKeptEntryRow> Entries;
+    std::vector<TWarning> Warnings;
+};
 [[nodiscard]] TReport CheckFile(const std::string& File);
 
 struct TTextRow {
@@ -68,9 +96,32 @@ struct TTextRow {
 // backslash aside).
 [[nodiscard]] bool Printable(std::string_view Text);
 
-// The reports as text never pass a control character from the file or the arguments, and
-// shorten long keys and values; as JSON they are strict UTF-8 and carry every value in full,
-// with each byte that is not UTF-8 written as U+FFFD and the field's bytes added in hex.
+// Writing the output failed, as on a full disk.
+class TOutputError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Where a report is written as it is found.
+class TOutput {
+public:
+    virtual ~TOutput() = default;
+    // Throws TOutputError when the text cannot be written.
+    virtual void Write(std::string_view Text) = 0;
+};
+
+// The report written to Out as it is found, under the name Shown, after Head (a first line of
+// text, or the JSON object's first member lines): as text that never passes a
+// control character from the file or the arguments, in columns of fixed widths with long keys
+// and values shortened; or as JSON, strict UTF-8, every value in full, each byte that is not
+// UTF-8 written as U+FFFD and the field's bytes added in hex. The warnings follow the rows, in
+// the order found: held in memory up to a bound, past it in a private temporary file.
+[[nodiscard]] std::unique_ptr<TReportSink> TextReport(TOutput& Out, std::string_view Shown,
+                                                      std::string_view Head = {});
+[[nodiscard]] std::unique_ptr<TReportSink> JsonReport(TOutput& Out, std::string_view Shown,
+                                                      std::string_view Head = {});
+
+// A kept report in the same forms.
 [[nodiscard]] std::string FormatText(const TReport& Report);
 [[nodiscard]] std::string FormatJson(const TReport& Report);
 [[nodiscard]] std::string FormatText(const std::vector<TTextRow>& Rows);

@@ -115,24 +115,34 @@ std::string FormatKeys(bool AsJson) {
     return Out;
 }
 
-std::string WithLayout(std::string Out, bool AsJson, const std::string& Warning) {
+std::string LayoutHead(bool AsJson, const std::string& Warning) {
     const std::string Layout = LayoutDescription();
     if (!AsJson) {
-        return "keyboard layout: " + Layout + (Warning.empty() ? "" : " (" + Warning + ")") + "\n" +
-               Out;
+        return "keyboard layout: " + Layout + (Warning.empty() ? "" : " (" + Warning + ")") + "\n";
     }
-    std::string Field = "\"layout\": " + JsonText(Layout) + ", ";
+    std::string Field = "  \"layout\": " + JsonText(Layout);
+    if (!Warning.empty()) {
+        Field += ", \"layoutWarning\": " + JsonText(Warning);
+    }
+    return Field + ",\n";
+}
+
+std::string WithLayout(std::string Out, bool AsJson, const std::string& Warning) {
+    if (!AsJson) {
+        return LayoutHead(false, Warning) + Out;
+    }
+    if (Out.starts_with("{\n")) {
+        Out.insert(2, LayoutHead(true, Warning));
+        return Out;
+    }
+    // The rows of --text: each row object gets the field.
+    std::string Field = "\"layout\": " + JsonText(LayoutDescription()) + ", ";
     if (!Warning.empty()) {
         Field += "\"layoutWarning\": " + JsonText(Warning) + ", ";
     }
-    if (Out.starts_with("{\n")) {
-        Out.insert(2, "  " + Field.substr(0, Field.size() - 1) + "\n");
-    } else {
-        // The rows of --text: each row object gets the field.
-        for (std::size_t At = 0; (At = Out.find("\n  {", At)) != std::string::npos;) {
-            At += 4;
-            Out.insert(At, Field);
-        }
+    for (std::size_t At = 0; (At = Out.find("\n  {", At)) != std::string::npos;) {
+        At += 4;
+        Out.insert(At, Field);
     }
     return Out;
 }

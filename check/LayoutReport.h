@@ -26,4 +26,8 @@ void UseDefaultLayout();
 // JSON report's object or of each row of its array.
 [[nodiscard]] std::string WithLayout(std::string Out, bool AsJson, const std::string& Warning);
 
+// What a report written as it is found begins with: the first line of text, or the JSON
+// object's first member line.
+[[nodiscard]] std::string LayoutHead(bool AsJson, const std::string& Warning);
+
 } // namespace keymap::check

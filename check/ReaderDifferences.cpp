@@ -39,10 +39,6 @@ bool OutsideAscii(std::string_view Text) {
     return false;
 }
 
-void Warn(TReport& Report, std::size_t Line, std::string Message) {
-    Report.Warnings.push_back({Line, std::move(Message)});
-}
-
 } // namespace
 
 TFileForm FileFormOf(const std::string& File) {
@@ -59,33 +55,32 @@ TFileForm FileFormOf(const std::string& File) {
     return Form;
 }
 
-void WarnReaderDifferences(TReport& Report, const TFileForm& Form) {
+void WarnOfFileForm(const TFileForm& Form,
+                    TFunctionRef<void(std::size_t Line, std::string Message)> Warn) {
     if (Form.Utf8Mark) {
-        Warn(Report, 1,
-             "a UTF-8 byte-order mark: Windows reads this file's first line as part of its "
-             "section name; save it without the mark");
+        Warn(1, "a UTF-8 byte-order mark: Windows reads this file's first line as part of its "
+                "section name; save it without the mark");
     }
     if (Form.OddSize) {
-        Warn(Report, 0,
-             "the file ends in half a UTF-16 character: Wine reads past the end into the last "
-             "line; remove the last byte");
+        Warn(0, "the file ends in half a UTF-16 character: Wine reads past the end into the last "
+                "line; remove the last byte");
     }
-    for (const TEntryRow& Row : Report.Entries) {
-        if (HoldsSoftHyphen(Row.Key, Form) || HoldsSoftHyphen(Row.Value, Form)) {
-            const bool InKey = HoldsSoftHyphen(Row.Key, Form);
-            Warn(Report, Row.Line,
-                 std::string(InKey ? "the name" : "the value") +
-                     " holds a soft hyphen, which Windows' text comparison ignores: there it "
-                     "reads as \"" +
-                     WithoutSoftHyphens(InKey ? Row.Key : Row.Value, Form) + "\"");
-        } else if ((Form.Utf8Mark || Form.Utf16) &&
-                   (OutsideAscii(Row.Key) || OutsideAscii(Row.Value))) {
-            Warn(Report, Row.Line,
-                 "characters outside ASCII in a file with a byte-order mark: Windows reads them "
-                 "in its ANSI code page, where one it lacks becomes the nearest it has (a "
-                 "dotless i an i), so there the entry may name another key or action");
-        }
+}
+
+std::string EntryDifference(std::string_view Key, std::string_view Value, const TFileForm& Form) {
+    if (HoldsSoftHyphen(Key, Form) || HoldsSoftHyphen(Value, Form)) {
+        const bool InKey = HoldsSoftHyphen(Key, Form);
+        return std::string(InKey ? "the name" : "the value") +
+               " holds a soft hyphen, which Windows' text comparison ignores: there it reads as "
+               "\"" +
+               WithoutSoftHyphens(InKey ? Key : Value, Form) + "\"";
     }
+    if ((Form.Utf8Mark || Form.Utf16) && (OutsideAscii(Key) || OutsideAscii(Value))) {
+        return "characters outside ASCII in a file with a byte-order mark: Windows reads them in "
+               "its ANSI code page, where one it lacks becomes the nearest it has (a dotless i an "
+               "i), so there the entry may name another key or action";
+    }
+    return {};
 }
 
 } // namespace keymap::check

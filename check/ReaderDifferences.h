@@ -5,8 +5,11 @@
 // travels.
 
 #include "check/KeymapCheck.h"
+#include "keymap/ProfileFile.h"
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace keymap::check {
 
@@ -19,8 +22,13 @@ struct TFileForm {
 
 [[nodiscard]] TFileForm FileFormOf(const std::string& File);
 
-// Warns of the byte-order mark, of half a UTF-16 unit at the end, and of each row whose name or
-// value holds text the Windows comparison ignores or the conversion to its code page changes.
-void WarnReaderDifferences(TReport& Report, const TFileForm& Form);
+// Warns of the byte-order mark and of half a UTF-16 unit at the end, through Warn.
+void WarnOfFileForm(const TFileForm& Form,
+                    TFunctionRef<void(std::size_t Line, std::string Message)> Warn);
+
+// Why the Windows reader reads an entry of Key and Value otherwise: text its comparison ignores
+// or the conversion to its code page changes; empty when it reads the same.
+[[nodiscard]] std::string EntryDifference(std::string_view Key, std::string_view Value,
+                                          const TFileForm& Form);
 
 } // namespace keymap::check

@@ -5,7 +5,7 @@
 #include "check/Console.h"
 #include "check/KeymapCheck.h"
 #include "check/LayoutReport.h"
-#include "check/StandardInput.h"
+#include "check/System.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -40,10 +40,40 @@ void Complain(std::string_view Message) {
     std::fprintf(stderr, "keymap-check: %.*s\n", static_cast<int>(Message.size()), Message.data());
 }
 
-struct TOutcome {
-    std::string Out;
-    int Status = 0;
-    std::optional<std::string> UsageError;
+// Standard output, checked at every write: a report that was lost is no success.
+class TStandardOutput final : public keymap::check::TOutput {
+public:
+    void Write(std::string_view Text) override {
+        errno = 0;
+        if (std::fwrite(Text.data(), 1, Text.size(), stdout) != Text.size() ||
+            std::ferror(stdout)) {
+            Fail();
+        }
+    }
+    void Finish() {
+        errno = 0;
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            Fail();
+        }
+    }
+
+private:
+    [[noreturn]] static void Fail() {
+        throw keymap::check::TOutputError(std::string("cannot write the output: ") +
+                                          (errno != 0 ? std::strerror(errno) : "write error"));
+    }
+};
+
+// Writes a report made whole, and says how it went.
+int WriteAll(std::string_view Out, int Status) {
+    TStandardOutput Output;
+    Output.Write(Out);
+    Output.Finish();
+    return Status;
+}
+
+struct TUsageError {
+    std::string Message;
 };
 
 struct TArguments {
@@ -55,63 +85,63 @@ struct TArguments {
     std::vector<std::string> Operands;
 };
 
-// The options and operands; an outcome instead when they already decide it (help, bad usage).
-std::optional<TOutcome> ReadArguments(int argc, char** argv, TArguments& Arguments) {
+// The options and operands; an exit status instead when they already decide it (help,
+// version). Bad usage throws.
+std::optional<int> ReadArguments(const std::vector<std::string>& Words, TArguments& Arguments) {
     bool Options = true;
-    for (int I = 1; I < argc; ++I) {
-        const std::string_view Argument = argv[I];
+    for (std::size_t I = 1; I < Words.size(); ++I) {
+        const std::string_view Argument = Words[I];
         if (!Options || Argument == "-" || !Argument.starts_with("-")) {
             Arguments.Operands.emplace_back(Argument);
         } else if (Argument == "--layout") {
-            if (I + 1 == argc) {
-                return TOutcome{{}, 2, "--layout needs LAYOUT[,VARIANT]"};
+            if (I + 1 == Words.size()) {
+                throw TUsageError{"--layout needs LAYOUT[,VARIANT]"};
             }
-            Arguments.Layout = argv[++I];
+            Arguments.Layout = Words[++I];
         } else if (Argument == "--keys") {
             Arguments.Keys = true;
         } else if (Argument == "--") {
             Options = false;
         } else if (Argument == "--help" || Argument == "-h") {
-            return TOutcome{std::string(Usage), 0, {}};
+            return WriteAll(Usage, 0);
         } else if (Argument == "--version") {
-            return TOutcome{"keymap-check " KEYMAP_VERSION "\n", 0, {}};
+            return WriteAll("keymap-check " KEYMAP_VERSION "\n", 0);
         } else if (Argument == "--json") {
             Arguments.AsJson = true;
         } else if (Argument == "--text") {
             if (!Arguments.Operands.empty()) {
                 // Otherwise the FILE before it would quietly be read as a TEXT.
-                return TOutcome{{}, 2, "--text comes before the TEXTs, and takes no FILE"};
+                throw TUsageError{"--text comes before the TEXTs, and takes no FILE"};
             }
             Arguments.Texts = true;
         } else {
-            return TOutcome{{}, 2, "unknown option " + keymap::check::Visible(Argument)};
+            throw TUsageError{"unknown option " + keymap::check::Visible(Argument)};
         }
     }
     return std::nullopt;
 }
 
 // Puts the layout that names the keys in use: the one asked for, else the default.
-std::optional<TOutcome> ChooseLayout(TArguments& Arguments) {
+void ChooseLayout(TArguments& Arguments) {
     using namespace keymap::check;
     if (!Arguments.Layout) {
         UseDefaultLayout();
     } else if (auto Error = UseLayoutArgument(*Arguments.Layout, Arguments.LayoutWarning)) {
-        return TOutcome{{}, 2, std::move(*Error)};
+        throw TUsageError{std::move(*Error)};
     }
-    return std::nullopt;
 }
 
-TOutcome RunKeys(const TArguments& Arguments) {
+int RunKeys(const TArguments& Arguments) {
     if (Arguments.Texts || !Arguments.Operands.empty()) {
-        return {{}, 2, "--keys takes no FILE and no TEXT"};
+        throw TUsageError{"--keys takes no FILE and no TEXT"};
     }
-    return {keymap::check::FormatKeys(Arguments.AsJson), 0, {}};
+    return WriteAll(keymap::check::FormatKeys(Arguments.AsJson), 0);
 }
 
-TOutcome RunTexts(const TArguments& Arguments) {
+int RunTexts(const TArguments& Arguments) {
     using namespace keymap::check;
     if (Arguments.Operands.empty()) {
-        return {{}, 2, "--text needs at least one TEXT"};
+        throw TUsageError{"--text needs at least one TEXT"};
     }
     std::vector<TTextRow> Rows;
     bool AllWork = true;
@@ -119,68 +149,65 @@ TOutcome RunTexts(const TArguments& Arguments) {
         Rows.push_back(CheckText(Text));
         AllWork = AllWork && Rows.back().Reason.empty();
     }
-    return {WithLayout(Arguments.AsJson ? FormatJson(Rows) : FormatText(Rows), Arguments.AsJson,
-                       Arguments.LayoutWarning),
-            AllWork ? 0 : 1,
-            {}};
+    return WriteAll(WithLayout(Arguments.AsJson ? FormatJson(Rows) : FormatText(Rows),
+                               Arguments.AsJson, Arguments.LayoutWarning),
+                    AllWork ? 0 : 1);
 }
 
-TOutcome RunFile(const TArguments& Arguments) {
+// What the report calls the file being read, for a message when memory runs out.
+std::string Reading;
+
+// The report is written as the file is read, so that no file, however long, makes the
+// checker hold more than the program does.
+int RunFile(const TArguments& Arguments) {
     using namespace keymap::check;
     if (Arguments.Operands.size() > 1) {
-        return {{}, 2, "one FILE at most"};
+        throw TUsageError{"one FILE at most"};
     }
     const auto File = Arguments.Operands.empty()
                           ? keymap::BesideExecutable(keymap::KeyboardMapFileName)
                           : Arguments.Operands.front();
     if (!File) {
-        return {{}, 2, "the folder of this program cannot be found: name the FILE"};
+        throw TUsageError{"the folder of this program cannot be found: name the FILE"};
     }
-    const TReport Report = *File == "-" ? CheckStandardInput() : CheckFile(*File);
-    return {WithLayout(Arguments.AsJson ? FormatJson(Report) : FormatText(Report), Arguments.AsJson,
-                       Arguments.LayoutWarning),
-            Report.ExitStatus(),
-            {}};
+    const bool StandardInput = *File == "-";
+    Reading = StandardInput ? "standard input" : Visible(*File);
+    // The JSON names the file as it was given; the text says where it came from.
+    TStandardOutput Out;
+    const std::string Head = LayoutHead(Arguments.AsJson, Arguments.LayoutWarning);
+    const std::unique_ptr<TReportSink> Report =
+        Arguments.AsJson ? JsonReport(Out, *File, Head)
+                         : TextReport(Out, StandardInput ? "standard input" : *File, Head);
+    const TSummary Summary = StandardInput ? CheckStream(system::BinaryStandardInput(), *Report)
+                                           : CheckFile(*File, *Report);
+    Out.Finish();
+    return Summary.ExitStatus();
 }
 
-TOutcome Run(int argc, char** argv) {
+int Run(int argc, char** argv) {
     TArguments Arguments;
-    if (std::optional<TOutcome> Decided = ReadArguments(argc, argv, Arguments)) {
-        return std::move(*Decided);
+    if (const std::optional<int> Decided =
+            ReadArguments(keymap::check::system::Arguments(argc, argv), Arguments)) {
+        return *Decided;
     }
-    if (std::optional<TOutcome> Decided = ChooseLayout(Arguments)) {
-        return std::move(*Decided);
-    }
+    ChooseLayout(Arguments);
     if (Arguments.Keys) {
         return RunKeys(Arguments);
     }
     return Arguments.Texts ? RunTexts(Arguments) : RunFile(Arguments);
 }
 
-// Writes Out to standard output and makes sure it arrived: a report that was lost is no
-// success.
-bool Write(std::string_view Out) {
-    errno = 0;
-    const bool Written = std::fwrite(Out.data(), 1, Out.size(), stdout) == Out.size();
-    return std::fflush(stdout) == 0 && Written && !std::ferror(stdout);
-}
-
 int Main(int argc, char** argv) {
     try {
-        const TOutcome Outcome = Run(argc, argv);
-        if (Outcome.UsageError) {
-            Complain(*Outcome.UsageError);
-            std::fprintf(stderr, "%.*s", static_cast<int>(Usage.size()), Usage.data());
-            return 2;
-        }
-        if (!Write(Outcome.Out)) {
-            Complain(std::string("cannot write the output: ") +
-                     (errno != 0 ? std::strerror(errno) : "write error"));
-            return 2;
-        }
-        return Outcome.Status;
+        return Run(argc, argv);
+    } catch (const TUsageError& Error) {
+        Complain(Error.Message);
+        std::fprintf(stderr, "%.*s", static_cast<int>(Usage.size()), Usage.data());
+    } catch (const keymap::check::TOutputError& Error) {
+        Complain(keymap::check::Visible(Error.what()));
     } catch (const std::bad_alloc&) {
-        Complain("out of memory");
+        Complain(Reading.empty() ? std::string("out of memory")
+                                 : Reading + " could not be read: the memory ran out");
     } catch (const std::exception& Error) {
         Complain(keymap::check::Visible(Error.what()));
     }

@@ -3,6 +3,8 @@
 #include "ModulePath.h"
 #include "keymap/KeyStringList.h"
 
+#include <new>
+
 namespace keymap {
 
 std::optional<std::string> BesideExecutable(std::string_view FileName) {
@@ -19,9 +21,17 @@ TKeyboardActions LoadKeyboardActions(const std::optional<std::string>& FileName)
     if (!FileName) {
         return {};
     }
-    TKeyStringList Map;
-    Map.IniFileAndSectionName(*FileName, KeyboardMapSection);
-    return {Map.ShortCutOf(MoveUpAction), Map.ShortCutOf(CloseAction)};
+    try {
+        TKeyStringList Map;
+        Map.IniFileAndSectionName(*FileName, KeyboardMapSection);
+        return {Map.ShortCutOf(MoveUpAction), Map.ShortCutOf(CloseAction)};
+    } catch (const std::bad_alloc&) {
+        // A file can be made to need more memory than there is; the user is told what that
+        // means for the program, not the exception's name.
+        throw Exception("The keyboard map (" + std::string(KeyboardMapFileName) +
+                        ") could not be read: there was not enough memory. The program runs with "
+                        "no shortcuts.");
+    }
 }
 
 TKeyResponse RespondToKey(const TKeyboardActions& Actions, TShortCut Pressed) {

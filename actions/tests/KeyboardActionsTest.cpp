@@ -4,6 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace keymap {
 namespace {
@@ -86,6 +93,60 @@ TEST(LoadKeyboardActions, ResolvesBothActions) {
     EXPECT_EQ(Nowhere.MoveUp, 0);
     EXPECT_EQ(Nowhere.Close, 0);
 }
+
+#ifndef _WIN32
+// More values than the memory left holds: the program tells its user in words what that means.
+TEST(LoadKeyboardActions, OutOfMemoryIsToldInASentence) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitizer stops the process when memory runs out";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "a sanitizer stops the process when memory runs out";
+#endif
+#endif
+    testing::TTempDir Dir;
+    std::string Map = "[KeyboardMap]\nMoveUp=Up\nClose=Esc\n";
+    for (int I = 0; I < 8000; ++I) {
+        Map += "k" + std::to_string(I) + "=" + std::string(2000, 'x') + "\n";
+    }
+    const std::string File = Dir.Write("keyboard.ini", Map);
+    int Pipe[2];
+    ASSERT_EQ(::pipe(Pipe), 0);
+    const pid_t Child = ::fork();
+    if (Child == 0) {
+        ::close(Pipe[0]);
+        std::string Said = "no exception";
+        std::ifstream Status("/proc/self/status");
+        for (std::string Line; std::getline(Status, Line);) {
+            if (Line.starts_with("VmSize:")) {
+                const auto Limit =
+                    static_cast<rlim_t>(std::stoll(Line.substr(7)) * 1024 + (8 << 20));
+                const rlimit Bound{Limit, Limit};
+                ::setrlimit(RLIMIT_AS, &Bound);
+            }
+        }
+        try {
+            (void)LoadKeyboardActions(File);
+        } catch (const std::runtime_error& Error) {
+            Said = Error.what();
+        } catch (const std::exception& Error) {
+            Said = std::string("another exception: ") + Error.what();
+        }
+        (void)!::write(Pipe[1], Said.data(), Said.size());
+        ::_exit(0);
+    }
+    ::close(Pipe[1]);
+    std::string Said;
+    char Chunk[256];
+    for (ssize_t Got; (Got = ::read(Pipe[0], Chunk, sizeof Chunk)) > 0;) {
+        Said.append(Chunk, static_cast<std::size_t>(Got));
+    }
+    ::close(Pipe[0]);
+    ::waitpid(Child, nullptr, 0);
+    EXPECT_EQ(Said, "The keyboard map (keyboard.ini) could not be read: there was not enough "
+                    "memory. The program runs with no shortcuts.");
+}
+#endif
 
 TEST(BesideExecutable, NamesAFileInTheProgramsDirectory) {
     const auto Beside = BesideExecutable("keyboard.ini");

@@ -135,20 +135,27 @@ TEST(CheckFormat, ShowsTheActionsOnlyForASectionThatWasRead) {
 TEST(CheckFormat, GivesEveryWarningInOrderWithItsLine) {
     TReport Report;
     Report.File = "map.ini";
-    Report.Warnings = {
-        {0, "about the whole file"}, {1, "on the first line"}, {12, "on line \x1b[31m twelve"}};
+    Report.Warnings = {{0, 0, "about the whole file"},
+                       {1, 0, "on the first line"},
+                       {12, 0, "on line \x1b[31m twelve"},
+                       {14, 3, "at a place in line fourteen"}};
     const std::string Text = FormatText(Report);
     EXPECT_NE(Text.find("\nwarnings:\n"
                         "  about the whole file\n"
                         "  line 1: on the first line\n"
-                        "  line 12: on line \\x1b[31m twelve\n"),
+                        "  line 12: on line \\x1b[31m twelve\n"
+                        "  line 14, column 3: at a place in line fourteen\n"),
               std::string::npos)
         << Text;
     const std::string Json = FormatJson(Report);
     EXPECT_NE(Json.find("\"warnings\": [\n"
-                        "    {\"line\": null, \"message\": \"about the whole file\"},\n"
-                        "    {\"line\": 1, \"message\": \"on the first line\"},\n"
-                        "    {\"line\": 12, \"message\": \"on line \\u001b[31m twelve\"}\n"
+                        "    {\"line\": null, \"column\": null, \"message\": \"about the whole "
+                        "file\"},\n"
+                        "    {\"line\": 1, \"column\": null, \"message\": \"on the first line\"},\n"
+                        "    {\"line\": 12, \"column\": null, \"message\": \"on line \\u001b[31m "
+                        "twelve\"},\n"
+                        "    {\"line\": 14, \"column\": 3, \"message\": \"at a place in line "
+                        "fourteen\"}\n"
                         "  ],"),
               std::string::npos)
         << Json;

@@ -97,6 +97,66 @@ TEST(KeymapCheck, WarnsWhatWillNotDoWhatItsAuthorMeant) {
     }
 }
 
+// A NUL ends the name or the value it stands in: the program never sees what follows it there,
+// and the report says where it is, counted in characters from the line's first.
+TEST(KeymapCheck, ANulInALineIsWarnedWithItsLineAndColumn) {
+    using namespace std::string_literals;
+    const auto Utf16 = [](std::string_view Ascii) {
+        std::string Out = "\xff\xfe";
+        for (const char C : Ascii) {
+            Out += C;
+            Out += '\0';
+        }
+        return Out;
+    };
+    struct TCase {
+        const char* Name;
+        std::string File;
+        std::size_t Line;
+        std::size_t Column;
+        const char* Says;
+    };
+    const TCase Cases[] = {
+        {"after a value", "[KeyboardMap]\nMoveUp=Ctrl+U\0Esc\nClose=Esc\n"s, 2, 14,
+         "ends the value here: the reader passes over what follows it up to the end of the line"},
+        {"after blanks and a letter of two bytes", "[KeyboardMap]\n  Close=\xc3\xa9\0\n"s, 2, 10,
+         "ends the value here"},
+        {"inside a name", "[KeyboardMap]\nMoveUp=Up\nClo\0se=Esc\n"s, 3, 4,
+         "ends the name here: the reader passes over what follows it up to the \"=\""},
+        {"in a line without \"=\"", "[KeyboardMap]\nMoveUp=Up\nClose=Esc\n\tDown\0x\n"s, 4, 6,
+         "ends the text here"},
+        {"a UTF-16 file", Utf16("[KeyboardMap]\r\nMoveUp=Up\0x\r\nClose=Esc\r\n"s), 2, 10,
+         "ends the value here"},
+        {"a line longer than a block",
+         "[KeyboardMap]\nMoveUp=Up\n  Other=" + std::string(70000, 'x') + "\0\nClose=Esc\n"s, 3,
+         70009, "ends the value here"},
+        {"a line going on past a block after it",
+         "[KeyboardMap]\nMoveUp=Up\nOther=x\0"s + std::string(70000, 'y') + "\nClose=Esc\n"s, 3, 8,
+         "ends the value here"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const TReport Report = Check(Case.File);
+        const auto Nul = std::find_if(Report.Warnings.begin(), Report.Warnings.end(),
+                                      [](const TWarning& W) { return W.Column != 0; });
+        ASSERT_NE(Nul, Report.Warnings.end()) << Warnings(Report);
+        EXPECT_EQ(Nul->Line, Case.Line);
+        EXPECT_EQ(Nul->Column, Case.Column);
+        EXPECT_NE(Nul->Message.find("a NUL byte " + std::string(Case.Says)), std::string::npos)
+            << Nul->Message;
+        EXPECT_EQ(Report.ExitStatus(), 1);
+    }
+    const TReport Report = Check("[KeyboardMap]\nMoveUp=Ctrl+U\0Esc\nClose=Esc\n"s);
+    ASSERT_EQ(Report.Entries.size(), 2u);
+    EXPECT_EQ(Report.Entries[0].Value, "Ctrl+U");
+    EXPECT_NE(FormatText(Report).find("\n  line 2, column 14: a NUL byte ends the value here"),
+              std::string::npos)
+        << FormatText(Report);
+    EXPECT_NE(FormatJson(Report).find(R"({"line": 2, "column": 14, "message": "a NUL byte)"),
+              std::string::npos)
+        << FormatJson(Report);
+}
+
 TEST(KeymapCheck, AFileThatCannotBeReadExitsWithTwoAndSaysWhy) {
     testing::TTempDir Dir;
     const std::filesystem::path Loop = Dir.Path() / "loop.ini";
@@ -224,12 +284,14 @@ TEST(KeymapCheck, ReportsTheEntriesAsTheProgramReadsThem) {
                                  "MOVEUP=Up\n");
     EXPECT_EQ(FormatText(Report), "keyboard.ini, section [KeyboardMap]\n"
                                   "\n"
-                                  "line  key     value       shortcut  text\n"
-                                  "   3  MoveUp  Ctrl+U      0x4055    Ctrl+U      MoveUp\n"
-                                  "   4  Extra   VK_numpad5  0x0065    VK_NUMPAD5\n"
-                                  "   5  Close   Esc         0x001B    Esc         Close\n"
-                                  "   6  MOVEUP  Up          0x0026    Up          MoveUp, "
-                                  "ignored: line 3 counts\n"
+                                  "line  key               value             shortcut  text\n"
+                                  "   3  MoveUp            Ctrl+U            0x4055    Ctrl+U"
+                                  "        MoveUp\n"
+                                  "   4  Extra             VK_numpad5        0x0065    VK_NUMPAD5\n"
+                                  "   5  Close             Esc               0x001B    Esc"
+                                  "           Close\n"
+                                  "   6  MOVEUP            Up                0x0026    Up"
+                                  "            MoveUp, ignored: line 3 counts\n"
                                   "\n"
                                   "MoveUp  0x4055  Ctrl+U\n"
                                   "Close   0x001B  Esc\n"
@@ -259,17 +321,16 @@ TEST(KeymapCheck, EntriesPastTheNameLimitAreWarnedAndDoNotCount) {
     EXPECT_EQ(Report.MoveUp, 0);
     EXPECT_EQ(Report.Close, 0x1B);
     ASSERT_EQ(Report.Entries.size(), 2002u);
-    const TEntryRow& MoveUp = Report.Entries.back();
+    const TKeptEntryRow& MoveUp = Report.Entries.back();
     EXPECT_EQ(MoveUp.Line, 2003u);
     EXPECT_FALSE(MoveUp.Seen);
     EXPECT_TRUE(Report.Entries[1260].Seen) << "the last name listed, cut to nine characters";
     EXPECT_FALSE(Report.Entries[1261].Seen) << "the first name not listed";
 
     const std::string Text = FormatText(Report);
-    EXPECT_NE(
-        Text.find("2003  MoveUp        Ctrl+U  0x4055    Ctrl+U  MoveUp, unseen: past the key "
-                  "name limit\n"),
-        std::string::npos);
+    EXPECT_NE(Text.find("2003  MoveUp            Ctrl+U            0x4055    Ctrl+U        MoveUp, "
+                        "unseen: past the key name limit\n"),
+              std::string::npos);
     EXPECT_NE(Text.find("\nMoveUp  0x0000  -\n"), std::string::npos);
     const std::string Json = FormatJson(Report);
     EXPECT_NE(
@@ -340,8 +401,6 @@ TEST(KeymapCheckOutput, JsonArraysHoldOneElementALine) {
               "{\n"
               "  \"file\": \"keyboard.ini\",\n"
               "  \"section\": \"KeyboardMap\",\n"
-              "  \"readable\": true,\n"
-              "  \"sectionFound\": true,\n"
               "  \"entries\": [\n"
               "    {\"line\": 2, \"key\": \"MoveUp\", \"value\": \"Ctrl+U\", \"shortcut\": 16469, "
               "\"hex\": \"0x4055\", \"text\": \"Ctrl+U\", \"action\": \"MoveUp\", \"counts\": "
@@ -350,6 +409,8 @@ TEST(KeymapCheckOutput, JsonArraysHoldOneElementALine) {
               "\"hex\": \"0x001B\", \"text\": \"VK_ESCAPE\", \"action\": \"Close\", \"counts\": "
               "true}\n"
               "  ],\n"
+              "  \"readable\": true,\n"
+              "  \"sectionFound\": true,\n"
               "  \"actions\": {\"MoveUp\": {\"shortcut\": 16469, \"hex\": \"0x4055\", \"text\": "
               "\"Ctrl+U\"}, \"Close\": {\"shortcut\": 27, \"hex\": \"0x001B\", \"text\": "
               "\"Esc\"}},\n"
@@ -364,13 +425,14 @@ TEST(KeymapCheckOutput, JsonArraysHoldOneElementALine) {
               "{\n"
               "  \"file\": \"keyboard.ini\",\n"
               "  \"section\": \"KeyboardMap\",\n"
+              "  \"entries\": [],\n"
               "  \"readable\": false,\n"
               "  \"sectionFound\": false,\n"
-              "  \"entries\": [],\n"
               "  \"actions\": {\"MoveUp\": {\"shortcut\": 0, \"hex\": \"0x0000\", \"text\": \"\"}, "
               "\"Close\": {\"shortcut\": 0, \"hex\": \"0x0000\", \"text\": \"\"}},\n"
               "  \"warnings\": [\n"
-              "    {\"line\": null, \"message\": \"no such file: the program runs without "
+              "    {\"line\": null, \"column\": null, \"message\": \"no such file: the program "
+              "runs without "
               "shortcuts\"}\n"
               "  ],\n"
               "  \"status\": 2\n"
@@ -444,7 +506,7 @@ TEST(KeymapCheckOutput, HostileFilesGiveSafeTextAndStrictJson) {
         {"terminal commands",
          "MoveUp=\x1b]0;pwned\x07\n\x1b[2Jx=\x9b"
          "1m\n",
-         "   3  \\x1b[2Jx  \\x9b1m",
+         "   3  \\x1b[2Jx          \\x9b1m",
          R"("key": "\u001b[2Jx", "value": "\ufffd1m", "valueHex": "9b316d")"},
         {"surrogate and overlong", "MoveUp=\xed\xa0\x80\nClose=\xc0\x80\n", "\\xed\\xa0\\x80",
          R"("value": "\ufffd\ufffd\ufffd", "valueHex": "eda080")"},
@@ -507,7 +569,9 @@ TEST(KeymapCheckOutput, LongKeysAndValuesAreShortenedAndColumnsCapped) {
     EXPECT_NE(Text.find("   4  KKKKKKKKKKKKKKKKKKKKKKK...(100000 bytes)  "
                         "VVVVVVVVVVVVVVVVVVVVVVVVV...(2047 bytes)  0x0000"),
               std::string::npos);
-    EXPECT_NE(Text.find("   5  k0                                        Up"), std::string::npos);
+    EXPECT_NE(
+        Text.find("\n   5  k0                Up                0x0026    Up            unseen"),
+        std::string::npos);
     EXPECT_NE(Text.find("line 4: \"VVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVV...\" "
                         "(2047 bytes) names no key"),
               std::string::npos);

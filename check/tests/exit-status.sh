@@ -16,7 +16,10 @@ cp good.ini ./-good.ini
 mkfifo fifo
 ln -s loop.ini loop.ini
 mkdir folder
-awk 'BEGIN { print "[KeyboardMap]"; for (i = 0; i < 100000; i++) print "k" i "=Up" }' >big.ini
+# As many names as the program lists, each with a value of the longest length it keeps: what
+# the key map itself holds is more than the small-memory rows allow.
+awk 'BEGIN { v = sprintf("%2000s", ""); gsub(/ /, "x", v)
+    print "[KeyboardMap]"; for (i = 0; i < 8000; i++) print "k" i "=" v }' >big.ini
 
 failures=0
 # row EXPECTED OUTPUT ARGUMENTS...: OUTPUT is null, or full for a disk that is full, or
@@ -39,6 +42,29 @@ row() {
         ! { [ "$(wc -l <stderr)" = 1 ] && grep -q '^keymap-check: ' stderr; }; then
         echo "FAIL: keymap-check $* >$output: expected one line on stderr, got:"
         sed 's/^/    /' stderr
+        failures=$((failures + 1))
+    elif [ "$expected" = 2 ] && [ "$output" = small-memory ] &&
+        ! grep -q "^keymap-check: ${*: -1} could not be read: the memory ran out$" stderr; then
+        echo "FAIL: keymap-check $* >$output: expected the file named as not read, got:"
+        sed 's/^/    /' stderr
+        failures=$((failures + 1))
+    fi
+}
+
+# stdin EXPECTED INPUT SHOWS ARGUMENTS...: standard input from INPUT (a file, a folder, or
+# "pipe:FILE" for a pipe), and SHOWS, a line the output must hold.
+stdin() {
+    local expected=$1 input=$2 shows=$3 status
+    shift 3
+    case $input in
+    pipe:*) cat "${input#pipe:}" | timeout 20 "$check" "$@" >stdout 2>stderr ;;
+    *) timeout 20 "$check" "$@" <"$input" >stdout 2>stderr ;;
+    esac
+    status=$?
+    if [ "$status" != "$expected" ] || ! grep -qxF -- "$shows" stdout; then
+        echo "FAIL: keymap-check $* <$input: exit $status, expected $expected and the line"
+        echo "    $shows"
+        sed 's/^/    /' stdout stderr | head -20
         failures=$((failures + 1))
     fi
 }
@@ -76,9 +102,23 @@ row 2 full good.ini
 row 2 full --json warn.ini
 row 2 full --text Ctrl+U
 row 2 full --help
+stdin 0 good.ini 'standard input, section [KeyboardMap]' -
+stdin 0 good.ini '  "file": "-",' --json -
+stdin 1 pipe:warn.ini 'MoveUp  0x0000  -' -
+stdin 1 /dev/null '  no [KeyboardMap] section: the program runs without shortcuts' -
+stdin 2 folder '  the file cannot be read: is a directory' -
+stdin 0 good.ini 'MoveUp  0x4055  Ctrl+U' -- -
+row 2 null - good.ini
 if [ "$sanitized" != --sanitized ]; then
     row 0 small-memory good.ini
     row 2 small-memory big.ini
+    (ulimit -v 20000 && exec timeout 20 "$check" -) <big.ini >/dev/null 2>stderr
+    if [ $? != 2 ] ||
+        ! grep -qx 'keymap-check: standard input could not be read: the memory ran out' stderr; then
+        echo "FAIL: keymap-check - <big.ini >small-memory:"
+        sed 's/^/    /' stderr
+        failures=$((failures + 1))
+    fi
 fi
 
 # What the layout and standard input give, as a user reads it.

@@ -9,6 +9,10 @@ std::string ProfileNameKey(std::string_view Name) {
     return platform::CaseKey(Name);
 }
 
+bool SameProfileName(std::string_view A, std::string_view B) {
+    return platform::SameText(A, B);
+}
+
 std::string_view UnquoteProfileValue(std::string_view Value) {
     if (Value.size() >= 2 && (Value.front() == '"' || Value.front() == '\'') &&
         Value.back() == Value.front()) {

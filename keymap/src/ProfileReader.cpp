@@ -105,6 +105,8 @@ public:
     }
 
     [[nodiscard]] std::size_t LineNumber() const { return FLine; }
+    // The blanks trimmed from the front of the line being visited.
+    [[nodiscard]] std::size_t LeadingBlanks() const { return FLeadingBlanks; }
     [[nodiscard]] TProfileEncoding Encoding() const { return FDecoder.Encoding(); }
 
     // While set, only the lines that may be headers (their first character "[") reach Visit;
@@ -123,10 +125,12 @@ private:
     void Collect(const char* Text, std::size_t Size);
 
     TProfileDecoder FDecoder;
-    std::string FCarry;       // the text so far of a line that began in an earlier chunk
-    bool FInLine = false;     // a line began in an earlier chunk
-    bool FDiscarding = false; // the rest of the current line is skipped
-    bool FPendingCr = false;  // the last chunk ended in a CR: an LF first in the next is its end
+    std::string FCarry;             // the text so far of a line that began in an earlier chunk
+    std::size_t FCarryBlanks = 0;   // the blanks dropped before it
+    std::size_t FLeadingBlanks = 0; // of the line being visited
+    bool FInLine = false;           // a line began in an earlier chunk
+    bool FDiscarding = false;       // the rest of the current line is skipped
+    bool FPendingCr = false; // the last chunk ended in a CR: an LF first in the next is its end
     std::size_t FLine = 0;
 };
 
@@ -184,11 +188,15 @@ KEYMAP_ALWAYS_INLINE bool TProfileLines::EndLine(std::string_view Text, TVisit& 
         Text = FCarry;
     }
     ++FLine;
-    Text = Trim(Text);
+    const std::size_t Untrimmed = Text.size();
+    Text = TrimFront(Text);
+    FLeadingBlanks = (FInLine ? FCarryBlanks : 0) + Untrimmed - Text.size();
+    Text = TrimBack(Text);
     const bool Pass = !HeadersOnly || (!Text.empty() && Text.front() == '[');
     const bool More = !Pass || Visit(Text);
     if (FInLine) {
         FCarry.clear();
+        FCarryBlanks = 0;
         FInLine = false;
         FDiscarding = false;
     }
@@ -206,6 +214,7 @@ void TProfileLines::Collect(const char* Text, std::size_t Size) {
     if (FCarry.empty()) {
         // Leading blanks are trimmed anyway; what follows them says whether a header may come.
         while (Size != 0 && IsBlank(*Text)) {
+            ++FCarryBlanks;
             ++Text;
             --Size;
         }
@@ -322,12 +331,25 @@ private:
         FScanned.Kind = TProfileLine::TKind::Header;
         FScanned.Name = Name;
         FScanned.Value = {};
+        FScanned.NulColumn = 0;
         Visit();
         return true;
     }
 
     void TakeLine(std::string_view Line) {
         Classify(Line, FScanned);
+        // Only a visitor is told where a NUL stands, so a load does not look for one.
+        FScanned.NulColumn = 0;
+        if (FRead.Visit) {
+            if (const std::size_t Nul = Line.find('\0'); Nul != std::string_view::npos) {
+                const std::string_view Before = Line.substr(0, Nul);
+                FScanned.NulColumn = FLines.LeadingBlanks() + 1 +
+                                     static_cast<std::size_t>(
+                                         std::count_if(Before.begin(), Before.end(), [](char C) {
+                                             return (static_cast<unsigned char>(C) & 0xC0) != 0x80;
+                                         }));
+            }
+        }
         if (FKept != nullptr && FState == TState::In) {
             if (FScanned.Kind == TProfileLine::TKind::Entry) {
                 FKept->Add(FLines.LineNumber(), FScanned.Name, FScanned.Value);

@@ -6,6 +6,7 @@
 #include "ShortCopy.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,31 @@ std::uint32_t CopyValue(std::string_view Value, std::span<char> Buffer) {
     Buffer[Count] = '\0';
     return static_cast<std::uint32_t>(Count);
 }
+
+// Bytes from a stream the caller opened; an error ends them, and is kept.
+class TStreamSource final : public TByteSource {
+public:
+    explicit TStreamSource(std::FILE* Stream) : FStream(Stream) {}
+
+    std::size_t Read(char* Buffer, std::size_t Size) override {
+        if (FResult.Status != TProfileFileStatus::Read) {
+            return 0;
+        }
+        errno = 0;
+        const std::size_t Got = std::fread(Buffer, 1, Size, FStream);
+        if (Got < Size && std::ferror(FStream)) {
+            FResult = {TProfileFileStatus::Unreadable,
+                       std::error_code(errno != 0 ? errno : EIO, std::generic_category())};
+        }
+        return Got;
+    }
+
+    [[nodiscard]] const TProfileFileResult& Result() const { return FResult; }
+
+private:
+    std::FILE* FStream;
+    TProfileFileResult FResult{TProfileFileStatus::Read, {}, {}};
+};
 
 } // namespace
 
@@ -388,6 +414,18 @@ TProfileFileResult ReadProfileSection(const std::string& FileName, std::string_v
         Section = TProfileSection();
     }
     TProfileFileResult Result = File.Result();
+    Result.Encoding = Encoding;
+    return Result;
+}
+
+TProfileFileResult ReadProfileSection(std::FILE* Stream, std::string_view SectionName,
+                                      TProfileSection& Section, TProfileLineVisitor Visit) {
+    TStreamSource Source(Stream);
+    const TProfileEncoding Encoding = ReadProfile(Source, {SectionName, &Section, Visit, false});
+    if (Source.Result().Status != TProfileFileStatus::Read) {
+        Section = TProfileSection();
+    }
+    TProfileFileResult Result = Source.Result();
     Result.Encoding = Encoding;
     return Result;
 }

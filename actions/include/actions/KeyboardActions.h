@@ -31,6 +31,7 @@ struct TKeyboardActions {
 
 // Loads the keyboard map section of FileName and resolves both actions; a missing file or
 // entry, or no file name at all, leaves that action without a shortcut (0).
+// When memory runs out it throws keymap::Exception with a sentence for the user.
 [[nodiscard]] TKeyboardActions LoadKeyboardActions(const std::optional<std::string>& FileName);
 
 struct TKeyResponse {

@@ -54,6 +54,9 @@ struct TProfileLine {
     std::string_view Name;  // a header's section name, an entry's key name; each to its first NUL
     std::string_view Value; // an entry's value, trimmed, quotes kept; a text line's text; each
                             // to its first NUL
+    // The column (from 1, in characters of the line as read) of the line's first NUL, which
+    // ends the name or value it stands in; 0 when the line holds none.
+    std::size_t NulColumn = 0;
 };
 
 // Whether the reader could read a file. The key map reads anything but Read as a missing file.
@@ -76,6 +79,10 @@ struct TProfileFileResult {
 // A key that is the same for two section or key names exactly when the reader takes them for
 // the same name (letter case aside).
 [[nodiscard]] std::string ProfileNameKey(std::string_view Name);
+
+// Whether the reader takes A and B for the same name (letter case aside), without a copy of
+// either.
+[[nodiscard]] bool SameProfileName(std::string_view A, std::string_view B);
 
 // A value as a look-up answers it: a pair of matching quotes around it removed.
 [[nodiscard]] std::string_view UnquoteProfileValue(std::string_view Value);

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <span>
@@ -80,6 +81,12 @@ private:
 // every line of that section, numbered among all lines; the views of a line are valid during
 // its call only. A file that does not read leaves Section empty and not found.
 TProfileFileResult ReadProfileSection(const std::string& FileName, std::string_view SectionName,
+                                      TProfileSection& Section,
+                                      TProfileLineVisitor Visit = nullptr);
+
+// The same from Stream, such as standard input, read from where it stands to its end. A
+// stream that fails to read is Unreadable, with the system's reason.
+TProfileFileResult ReadProfileSection(std::FILE* Stream, std::string_view SectionName,
                                       TProfileSection& Section,
                                       TProfileLineVisitor Visit = nullptr);
 

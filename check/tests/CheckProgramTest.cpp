@@ -1,0 +1,173 @@
+// keymap-check.exe as a user starts it: a wide command line, files named in any script, and
+// a file with a name too long for one system call, each answered as on Linux.
+
+#include "tests/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace keymap::check {
+namespace {
+
+// The checker's path in the build, as the build gives it (a Unix path when Wine runs it).
+std::wstring CheckerPath() {
+    std::string Path = KEYMAP_CHECK_EXE;
+    if (Path.starts_with("/")) {
+        Path = "Z:" + Path;
+    }
+    for (char& C : Path) {
+        C = C == '/' ? '\\' : C;
+    }
+    return {Path.begin(), Path.end()};
+}
+
+std::string Utf8(std::wstring_view Text) {
+    const int Size = WideCharToMultiByte(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string Out(static_cast<std::size_t>(Size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), Out.data(), Size,
+                        nullptr, nullptr);
+    return Out;
+}
+
+// Writes Parts one after the other to the file Name in Folder.
+void WriteTestFile(const std::wstring& Folder, const std::wstring& Name,
+                   std::initializer_list<std::string_view> Parts) {
+    const HANDLE File = CreateFileW((Folder + L"\\" + Name).c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(File, INVALID_HANDLE_VALUE);
+    for (const std::string_view Part : Parts) {
+        DWORD Written = 0;
+        ASSERT_TRUE(
+            WriteFile(File, Part.data(), static_cast<DWORD>(Part.size()), &Written, nullptr));
+    }
+    CloseHandle(File);
+}
+
+struct TRun {
+    DWORD Status = 0xFFFFFFFF;
+    std::string Out; // line ends as LF
+};
+
+// Runs the checker in Folder with Arguments, its standard output read through a pipe.
+TRun RunChecker(const std::wstring& Folder, const std::wstring& Arguments) {
+    TRun Run;
+    SECURITY_ATTRIBUTES Inherit{sizeof Inherit, nullptr, TRUE};
+    HANDLE Read = nullptr;
+    HANDLE Write = nullptr;
+    if (!CreatePipe(&Read, &Write, &Inherit, 0)) {
+        ADD_FAILURE() << "no pipe";
+        return Run;
+    }
+    SetHandleInformation(Read, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW Startup{};
+    Startup.cb = sizeof Startup;
+    Startup.dwFlags = STARTF_USESTDHANDLES;
+    Startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    Startup.hStdOutput = Write;
+    Startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    std::wstring Command = L"\"" + CheckerPath() + L"\" " + Arguments;
+    PROCESS_INFORMATION Process{};
+    const BOOL Started = CreateProcessW(nullptr, Command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        Folder.c_str(), &Startup, &Process);
+    CloseHandle(Write);
+    if (!Started) {
+        CloseHandle(Read);
+        ADD_FAILURE() << "the checker did not start: error " << GetLastError();
+        return Run;
+    }
+    char Chunk[4096];
+    for (DWORD Got = 0; ReadFile(Read, Chunk, sizeof Chunk, &Got, nullptr) && Got != 0;) {
+        for (DWORD I = 0; I < Got; ++I) {
+            if (Chunk[I] != '\r') {
+                Run.Out += Chunk[I];
+            }
+        }
+    }
+    CloseHandle(Read);
+    WaitForSingleObject(Process.hProcess, INFINITE);
+    GetExitCodeProcess(Process.hProcess, &Run.Status);
+    CloseHandle(Process.hProcess);
+    CloseHandle(Process.hThread);
+    return Run;
+}
+
+std::wstring Wide(const std::filesystem::path& Path) {
+    return Path.wstring();
+}
+
+constexpr std::string_view Map = "[KeyboardMap]\nMoveUp=Ctrl+U\nClose=Esc\n";
+
+// Letters of the ANSI code page, of none of it, and of no alphabet at all.
+TEST(CheckProgram, ReadsAndShowsFilesNamedInAnyScript) {
+    testing::TTempDir Dir;
+    const std::wstring Names[] = {
+        L"Tastatur-\u00e4.ini", L"\u043a\u043b\u0430\u0432\u0438\u0430\u0442\u0443\u0440\u0430.ini",
+        L"\u952e\u76d8.ini"};
+    for (const std::wstring& Name : Names) {
+        SCOPED_TRACE(Utf8(Name));
+        WriteTestFile(Wide(Dir.Path()), Name, {Map});
+        const TRun Text = RunChecker(Wide(Dir.Path()), L"\"" + Name + L"\"");
+        EXPECT_EQ(Text.Status, 0u) << Text.Out;
+        EXPECT_TRUE(Text.Out.starts_with(Utf8(Name) + ", section [KeyboardMap]\n")) << Text.Out;
+        EXPECT_NE(Text.Out.find("\nMoveUp  0x4055  Ctrl+U\nClose   0x001B  Esc\n"),
+                  std::string::npos)
+            << Text.Out;
+        const TRun Json = RunChecker(Wide(Dir.Path()), L"--json \"" + Name + L"\"");
+        EXPECT_EQ(Json.Status, 0u) << Json.Out;
+        EXPECT_NE(Json.Out.find("\n  \"file\": \"" + Utf8(Name) + "\",\n"), std::string::npos)
+            << Json.Out;
+    }
+}
+
+// The answer the Linux checker gives for the same file, word for word.
+TEST(CheckProgram, AHundredMegabyteNameIsReportedAsOnLinux) {
+    testing::TTempDir Dir;
+    const std::string Block(1 << 20, 'K');
+    const std::string Rest(100'000'000 - 95 * Block.size(), 'K');
+    {
+        const HANDLE File = CreateFileW((Wide(Dir.Path()) + L"\\huge.ini").c_str(), GENERIC_WRITE,
+                                        0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(File, INVALID_HANDLE_VALUE);
+        const auto Put = [&](std::string_view Part) {
+            DWORD Written = 0;
+            return WriteFile(File, Part.data(), static_cast<DWORD>(Part.size()), &Written,
+                             nullptr) &&
+                   Written == Part.size();
+        };
+        bool Written = Put("[KeyboardMap]\nMoveUp=Ctrl+U\n");
+        for (int I = 0; I < 95; ++I) {
+            Written = Written && Put(Block);
+        }
+        Written = Written && Put(Rest) && Put("=Esc\nClose=Esc\n");
+        CloseHandle(File);
+        ASSERT_TRUE(Written) << "the 100 MB file could not be written";
+    }
+    const TRun Run = RunChecker(Wide(Dir.Path()), L"huge.ini");
+    EXPECT_EQ(Run.Status, 1u);
+    EXPECT_EQ(Run.Out,
+              "huge.ini, section [KeyboardMap]\n"
+              "\n"
+              "line  key               value             shortcut  text\n"
+              "   2  MoveUp            Ctrl+U            0x4055    Ctrl+U        MoveUp\n"
+              "   3  KKKKKKKKKKKKKKKKKKKK...(100000000 bytes)  Esc  0x001B  Esc\n"
+              "   4  Close             Esc               0x001B    Esc           Close, "
+              "unseen: past the key name limit\n"
+              "\n"
+              "MoveUp  0x4055  Ctrl+U\n"
+              "Close   0x0000  -\n"
+              "\n"
+              "warnings:\n"
+              "  line 3: \"KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK...\" "
+              "(100000000 bytes) is cut to its first 16375 bytes by the 16384 bytes of key "
+              "names the reader lists: the program reads that name instead\n"
+              "  line 4: this entry is past the 16384 bytes of key names the reader lists: "
+              "the program never sees it\n");
+}
+
+} // namespace
+} // namespace keymap::check
