@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -113,7 +114,12 @@ TEST(CheckProgram, ReadsAndShowsFilesNamedInAnyScript) {
         WriteTestFile(Wide(Dir.Path()), Name, {Map});
         const TRun Text = RunChecker(Wide(Dir.Path()), L"\"" + Name + L"\"");
         EXPECT_EQ(Text.Status, 0u) << Text.Out;
-        EXPECT_TRUE(Text.Out.starts_with(Utf8(Name) + ", section [KeyboardMap]\n")) << Text.Out;
+        // After the line that names the keyboard layout.
+        // Appended to, not prefixed: "\n" + a temporary makes the MinGW build of GCC 12 warn
+        // (-Wrestrict) about an overlap that cannot happen.
+        std::string FileLine = "\n";
+        FileLine.append(Utf8(Name)).append(", section [KeyboardMap]\n");
+        EXPECT_NE(Text.Out.find(FileLine), std::string::npos) << Text.Out;
         EXPECT_NE(Text.Out.find("\nMoveUp  0x4055  Ctrl+U\nClose   0x001B  Esc\n"),
                   std::string::npos)
             << Text.Out;
@@ -149,24 +155,25 @@ TEST(CheckProgram, AHundredMegabyteNameIsReportedAsOnLinux) {
     }
     const TRun Run = RunChecker(Wide(Dir.Path()), L"huge.ini");
     EXPECT_EQ(Run.Status, 1u);
-    EXPECT_EQ(Run.Out,
-              "huge.ini, section [KeyboardMap]\n"
-              "\n"
-              "line  key               value             shortcut  text\n"
-              "   2  MoveUp            Ctrl+U            0x4055    Ctrl+U        MoveUp\n"
-              "   3  KKKKKKKKKKKKKKKKKKKK...(100000000 bytes)  Esc  0x001B  Esc\n"
-              "   4  Close             Esc               0x001B    Esc           Close, "
-              "unseen: past the key name limit\n"
-              "\n"
-              "MoveUp  0x4055  Ctrl+U\n"
-              "Close   0x0000  -\n"
-              "\n"
-              "warnings:\n"
-              "  line 3: \"KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK...\" "
-              "(100000000 bytes) is cut to its first 16375 bytes by the 16384 bytes of key "
-              "names the reader lists: the program reads that name instead\n"
-              "  line 4: this entry is past the 16384 bytes of key names the reader lists: "
-              "the program never sees it\n");
+    // After the line that names the keyboard layout.
+    const std::string Report = Run.Out.substr(std::min(Run.Out.find('\n') + 1, Run.Out.size()));
+    EXPECT_EQ(Report, "huge.ini, section [KeyboardMap]\n"
+                      "\n"
+                      "line  key               value             shortcut  text\n"
+                      "   2  MoveUp            Ctrl+U            0x4055    Ctrl+U        MoveUp\n"
+                      "   3  KKKKKKKKKKKKKKKKKKKK...(100000000 bytes)  Esc  0x001B  Esc\n"
+                      "   4  Close             Esc               0x001B    Esc           Close, "
+                      "unseen: past the key name limit\n"
+                      "\n"
+                      "MoveUp  0x4055  Ctrl+U\n"
+                      "Close   0x0000  -\n"
+                      "\n"
+                      "warnings:\n"
+                      "  line 3: \"KKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKKK...\" "
+                      "(100000000 bytes) is cut to its first 16375 bytes by the 16384 bytes of key "
+                      "names the reader lists: the program reads that name instead\n"
+                      "  line 4: this entry is past the 16384 bytes of key names the reader lists: "
+                      "the program never sees it\n");
 }
 
 } // namespace
