@@ -112,6 +112,16 @@ row 2 null - good.ini
 if [ "$sanitized" != --sanitized ]; then
     row 0 small-memory good.ini
     row 2 small-memory big.ini
+    # Standard input is read as it streams: 30 MB of it, comments after the map, fit where
+    # a copy of it would not.
+    awk 'BEGIN { print "[KeyboardMap]\nMoveUp=Ctrl+U\nClose=Esc"
+        for (i = 0; i < 750000; i++) print "; a comment that the reader passes over" }' >long.ini
+    cat long.ini | (ulimit -v 20000 && exec timeout 20 "$check" -) >stdout 2>stderr
+    if [ $? != 0 ] || ! grep -qx 'MoveUp  0x4055  Ctrl+U' stdout; then
+        echo "FAIL: keymap-check - <30 MB >small-memory:"
+        sed 's/^/    /' stderr
+        failures=$((failures + 1))
+    fi
     (ulimit -v 20000 && exec timeout 20 "$check" -) <big.ini >/dev/null 2>stderr
     if [ $? != 2 ] ||
         ! grep -qx 'keymap-check: standard input could not be read: the memory ran out' stderr; then
