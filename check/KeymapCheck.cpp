@@ -105,6 +105,18 @@ std::string NotReadReason(const TProfileFileResult& Read) {
                       : "the file cannot be read";
 }
 
+// The system's reader looks for a name without a folder in the system's folder, not the
+// current one, so it is handed the full path, as the program hands it its own.
+std::string FullPath(const std::string& File) {
+    std::error_code Error;
+    const std::filesystem::path Full = std::filesystem::absolute(PathOf(File), Error);
+    if (Error) {
+        return File;
+    }
+    const std::u8string Utf8 = Full.u8string();
+    return {Utf8.begin(), Utf8.end()};
+}
+
 std::string ListedNamesLimit() {
     return "the " + std::to_string(KeyNamesBufferSize) + " bytes of key names the reader lists";
 }
@@ -169,7 +181,7 @@ public:
             TKeyStringList System;
             const bool BySystem = ReadsThroughSystemReader() && File != nullptr;
             if (BySystem) {
-                System.IniFileAndSectionName(*File, KeyboardMapSection);
+                System.IniFileAndSectionName(FullPath(*File), KeyboardMapSection);
             }
             const TKeyStringList& Program = BySystem ? System : Loaded;
             Summary.MoveUp = Program.ShortCutOf(MoveUpAction);
@@ -440,9 +452,10 @@ TSummary Check(TSource&& Source, TReportSink& Sink, const std::string* File) {
     // key map loaded from the section it kept. Its first bytes are looked at apart, for a
     // regular file only: anything else could block.
     std::error_code NoStatus;
-    const TFileForm Form = File != nullptr && std::filesystem::is_regular_file(*File, NoStatus)
-                               ? FileFormOf(*File)
-                               : TFileForm{};
+    const TFileForm Form =
+        File != nullptr && std::filesystem::is_regular_file(PathOf(*File), NoStatus)
+            ? FileFormOf(*File)
+            : TFileForm{};
     TChecker Checker(Sink, Form);
     TProfileSection Section;
     const TProfileFileResult Read = ReadProfileSection(

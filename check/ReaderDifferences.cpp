@@ -41,16 +41,20 @@ bool OutsideAscii(std::string_view Text) {
 
 } // namespace
 
+std::filesystem::path PathOf(std::string_view File) {
+    return std::filesystem::path(std::u8string(File.begin(), File.end()));
+}
+
 TFileForm FileFormOf(const std::string& File) {
     TFileForm Form;
-    std::ifstream In(File, std::ios::binary);
+    std::ifstream In(PathOf(File), std::ios::binary);
     char Start[3] = {};
     In.read(Start, sizeof Start);
     const std::string_view Read(Start, static_cast<std::size_t>(In.gcount()));
     Form.Utf8Mark = Read.starts_with("\xEF\xBB\xBF");
     Form.Utf16 = Read.starts_with("\xFF\xFE") || Read.starts_with("\xFE\xFF");
     std::error_code Error;
-    const auto Size = std::filesystem::file_size(File, Error);
+    const auto Size = std::filesystem::file_size(PathOf(File), Error);
     Form.OddSize = Form.Utf16 && !Error && Size % 2 != 0;
     return Form;
 }

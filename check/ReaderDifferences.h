@@ -8,6 +8,7 @@
 #include "keymap/ProfileFile.h"
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,10 @@ struct TFileForm {
 };
 
 [[nodiscard]] TFileForm FileFormOf(const std::string& File);
+
+// A file name of the arguments, which are UTF-8, as a path on every system (a std::string
+// would be read in Windows' ANSI code page).
+[[nodiscard]] std::filesystem::path PathOf(std::string_view File);
 
 // Warns of the byte-order mark and of half a UTF-16 unit at the end, through Warn.
 void WarnOfFileForm(const TFileForm& Form,
