@@ -46,8 +46,8 @@ int main(int Argc, char** Argv) {
     PROCESS_INFORMATION Process{};
     LARGE_INTEGER Start;
     QueryPerformanceCounter(&Start);
-    if (!CreateProcessA(Argv[1], CommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &Startup, &Process)) {
+    if (!CreateProcessA(Argv[1], CommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &Startup, &Process)) {
         std::fprintf(stderr, "cannot start %s (error %lu)\n", Argv[1], GetLastError());
         return 1;
     }
