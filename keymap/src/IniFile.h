@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -30,6 +31,12 @@ public:
 
     // Whether the system's own reader answers, rather than the portable reader.
     [[nodiscard]] static bool SystemReader();
+
+    // The value of each of Keys in Section, as ReadProfileString with that key, an empty
+    // default and a buffer of BufferSize would copy it, handed to Take with the key's index.
+    void ReadProfileValues(std::string_view Section, std::span<const std::string_view> Keys,
+                           std::size_t BufferSize,
+                           const std::function<void(std::size_t, std::string_view)>& Take);
 
     // Section as the portable reader keeps it, read on the first request for it; nullptr where
     // the system's own reader answers, which keeps nothing the key map could take.

@@ -80,12 +80,11 @@ void TKeyStringList::IniFileAndSectionName(std::string_view FileName,
     // section's other lines, while FSectionKeys holds only the new section's names.
     TStringList Keys;
     ReadSectionKeys(Ini, SectionName, Keys);
-    std::vector<char> Value(ValueBufferSize);
-    for (const std::string& Key : Keys) {
-        const std::uint32_t Length = Ini.ReadProfileString(SectionName, Key, "", Value);
-        FSectionValues.SetValue(
-            Key, std::string_view(Value.data(), std::min<std::size_t>(Length, Value.size() - 1)));
-    }
+    std::vector<std::string_view> Names(Keys.begin(), Keys.end());
+    Ini.ReadProfileValues(SectionName, Names, ValueBufferSize,
+                          [&](std::size_t Index, std::string_view Value) {
+                              FSectionValues.SetValue(Names[Index], Value);
+                          });
     FLoaded = true;
 }
 

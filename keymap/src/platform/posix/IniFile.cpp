@@ -37,4 +37,14 @@ std::uint32_t TIniFile::ReadProfileString(std::string_view Section,
     return PortableSection(Section)->ReadProfileString(Key, Default, Buffer);
 }
 
+void TIniFile::ReadProfileValues(std::string_view Section, std::span<const std::string_view> Keys,
+                                 std::size_t BufferSize,
+                                 const std::function<void(std::size_t, std::string_view)>& Take) {
+    std::string Value(BufferSize, '\0');
+    for (std::size_t Index = 0; Index < Keys.size(); ++Index) {
+        const std::uint32_t Length = ReadProfileString(Section, Keys[Index], "", Value);
+        Take(Index, std::string_view(Value).substr(0, Length));
+    }
+}
+
 } // namespace keymap

@@ -8,6 +8,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace keymap {
@@ -26,6 +28,105 @@ std::wstring ProfilePath(const std::wstring& Path) {
     }
     Short.resize(Length);
     return Short;
+}
+
+// One line of a section as the system lists it whole: the name before the first "=", and the
+// value after it where the line has one.
+struct TListedLine {
+    std::wstring_view Name;
+    std::wstring_view Value;
+    bool HasValue = false;
+};
+
+// Any character a reader might trim from the ends of a name or value.
+bool IsBlank(wchar_t C) {
+    return C <= 0x20 || C == 0x7F;
+}
+
+bool IsPrintableAscii(std::wstring_view Text) {
+    return std::all_of(Text.begin(), Text.end(), [](wchar_t C) { return C >= 0x20 && C < 0x7F; });
+}
+
+// Text whose every character is the same, one for one, in the ANSI code page and in the
+// system's wide text, and that no reader trims: printable ASCII without a space at either end.
+bool IsPlain(std::wstring_view Text) {
+    return !Text.empty() && IsPrintableAscii(Text) && Text.front() != ' ' && Text.back() != ' ';
+}
+
+bool IsPlain(std::string_view Text) {
+    return !Text.empty() &&
+           std::all_of(Text.begin(), Text.end(), [](char C) { return C >= 0x20 && C < 0x7F; }) &&
+           Text.front() != ' ' && Text.back() != ' ';
+}
+
+bool IsQuote(wchar_t C) {
+    return C == L'"' || C == L'\'';
+}
+
+// Name folded as every reader folds ASCII letters, less anything any reader might trim: two
+// names a look-up might take for one another fold alike.
+std::string FoldedName(std::wstring_view Name) {
+    while (!Name.empty() && IsBlank(Name.front())) {
+        Name.remove_prefix(1);
+    }
+    while (!Name.empty() && IsBlank(Name.back())) {
+        Name.remove_suffix(1);
+    }
+    std::string Folded(Name.size(), '\0');
+    std::transform(Name.begin(), Name.end(), Folded.begin(), [](wchar_t C) {
+        return C >= L'A' && C <= L'Z' ? char(C - L'A' + 'a') : char(C);
+    });
+    return Folded;
+}
+
+std::string FoldedName(std::string_view Name) {
+    return FoldedName(std::wstring(Name.begin(), Name.end()));
+}
+
+bool SameName(std::wstring_view Listed, std::string_view Key) {
+    if (IsPrintableAscii(Listed)) {
+        return std::equal(Listed.begin(), Listed.end(), Key.begin(), Key.end(),
+                          [](wchar_t A, char B) { return A == wchar_t(B); });
+    }
+    return win32::AnsiFromWide(Listed) == Key;
+}
+
+// The whole section, as the system lists its lines (in file order, comments left out), read
+// into a buffer that grows until the answer is whole or, once cut, until Enough says the lines
+// already read answer every key. The last line is left out: an answer the system cut ends in
+// a cut line, whether or not it says so.
+std::vector<TListedLine>
+ListedLines(const std::wstring& FileName, const std::wstring& Section, std::vector<wchar_t>& Text,
+            const std::function<bool(const std::vector<TListedLine>&)>& Enough) {
+    std::vector<TListedLine> Lines;
+    for (std::size_t Size = 1 << 16;; Size *= 4) {
+        Text.assign(Size, L'\0');
+        const DWORD Length =
+            GetPrivateProfileSectionW(Section.c_str(), Text.data(), DWORD(Size), FileName.c_str());
+        const bool Cut = Length + 2 >= Size;
+        Lines.clear();
+        const std::wstring_view All(Text.data(), std::min<std::size_t>(Length, Size));
+        for (std::size_t Pos = 0; Pos < All.size();) {
+            const std::size_t End = std::min(All.find(L'\0', Pos), All.size());
+            if (End == Pos) {
+                break;
+            }
+            const std::wstring_view Line = All.substr(Pos, End - Pos);
+            const std::size_t Equals = Line.find(L'=');
+            if (Equals == std::wstring_view::npos) {
+                Lines.push_back({Line, {}, false});
+            } else {
+                Lines.push_back({Line.substr(0, Equals), Line.substr(Equals + 1), true});
+            }
+            Pos = End + 1;
+        }
+        if (!Lines.empty()) {
+            Lines.pop_back();
+        }
+        if (!Cut || Size >= (std::size_t(1) << 24) || Enough(Lines)) {
+            return Lines;
+        }
+    }
 }
 
 } // namespace
@@ -92,6 +193,90 @@ std::uint32_t TIniFile::ReadProfileString(std::string_view Section,
     Buffer[Limit] = '\0';
     Buffer[Limit + 1] = '\0';
     return static_cast<std::uint32_t>(Limit);
+}
+
+// Every look-up asks the system to check the file again, which for a map of thousands of keys
+// costs more than the rest of the start-up. The section is asked for once instead, and a key's
+// value is taken from its lines where the look-up's answer cannot differ from it: the section
+// lists the same lines of the same first section, in file order, as the list of names does
+// (each line with a "=", as the name list has them) and the look-up searches (the first line
+// of the name). Where that is not plain, the key is looked up as before:
+// - the key, or the name of any line before its first line, is not plain printable ASCII
+//   (another code page, another case folding, blanks a reader might trim);
+// - its first line has no "=" (a reader may give the default or look further);
+// - its value has blanks or a quote at either end, characters outside printable ASCII or no
+//   room in the buffer (the look-up trims, unquotes and cuts);
+// - the line lies past where the section's answer was cut.
+// When the section's lines do not name the listed keys in their order, the two calls do not
+// read the file alike, and every key is looked up.
+void TIniFile::ReadProfileValues(std::string_view Section, std::span<const std::string_view> Keys,
+                                 std::size_t BufferSize,
+                                 const std::function<void(std::size_t, std::string_view)>& Take) {
+    if (Keys.empty() || BufferSize == 0) {
+        return;
+    }
+    const std::wstring FileName = ProfilePath(win32::WideFileName(FFileName));
+    const std::wstring SectionName = win32::WideFromAnsi(Section);
+
+    // Which key each line with a "=" names, in order: false when a line names another key
+    // than the next one listed. Comment lines, where the section were to list them, are
+    // passed over. The last key of a list cut to its buffer may be cut itself.
+    std::size_t Named = 0;
+    bool InOrder = true;
+    const auto Align = [&](const std::vector<TListedLine>& Lines) {
+        Named = 0;
+        InOrder = true;
+        for (const TListedLine& Line : Lines) {
+            if (!Line.HasValue || Named == Keys.size()) {
+                continue;
+            }
+            const std::string_view Key = Keys[Named];
+            const bool Last = Named + 1 == Keys.size();
+            if (SameName(Line.Name, Key) || (Last && Line.Name.size() > Key.size() &&
+                                             SameName(Line.Name.substr(0, Key.size()), Key))) {
+                ++Named;
+            } else if (Line.Name.empty() || Line.Name.front() != L';') {
+                InOrder = false;
+                return true;
+            }
+        }
+        return Named == Keys.size();
+    };
+    std::vector<wchar_t> Text;
+    const std::vector<TListedLine> Lines = ListedLines(FileName, SectionName, Text, Align);
+    Align(Lines);
+
+    // The first line of each name, as far as every name before it is plain.
+    std::unordered_map<std::string, std::size_t> FirstLines;
+    if (InOrder) {
+        FirstLines.reserve(Lines.size());
+        for (std::size_t Index = 0; Index < Lines.size(); ++Index) {
+            if (!IsPrintableAscii(Lines[Index].Name)) {
+                break;
+            }
+            FirstLines.emplace(FoldedName(Lines[Index].Name), Index);
+        }
+    }
+
+    std::vector<char> Value(BufferSize);
+    for (std::size_t Index = 0; Index < Keys.size(); ++Index) {
+        const std::string_view Key = Keys[Index];
+        if (IsPlain(Key) && Key.front() != ';') {
+            const auto First = FirstLines.find(FoldedName(Key));
+            if (First != FirstLines.end()) {
+                const TListedLine& Line = Lines[First->second];
+                if (Line.HasValue && IsPlain(Line.Name) && Line.Value.size() < BufferSize &&
+                    (Line.Value.empty() || (IsPlain(Line.Value) && !IsQuote(Line.Value.front()) &&
+                                            !IsQuote(Line.Value.back())))) {
+                    const std::string Answer(Line.Value.begin(), Line.Value.end());
+                    Take(Index, Answer);
+                    continue;
+                }
+            }
+        }
+        const std::uint32_t Length = ReadProfileString(Section, Key, "", Value);
+        Take(Index, std::string_view(Value.data(), std::min<std::size_t>(Length, BufferSize - 1)));
+    }
 }
 
 } // namespace keymap

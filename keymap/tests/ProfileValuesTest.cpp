@@ -1,0 +1,116 @@
+// The values of many keys read at once answer each key as its own look-up does, on files
+// whose lines the two might read apart: quotes, blanks, duplicates, lines without "=", other
+// scripts, NULs, long values and lists and sections cut to their buffers.
+
+#include "IniFile.h"
+#include "tests/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace std::string_literals;
+
+namespace keymap {
+namespace {
+
+struct TValuesCase {
+    const char* Name;
+    std::string File;
+};
+
+std::string ManyEntries(int Count, const std::string& Value) {
+    std::string Entries;
+    for (int I = 0; I < Count; ++I) {
+        char Name[8];
+        std::snprintf(Name, sizeof Name, "K%04d", I);
+        Entries += Name + "="s + Value + "\n";
+    }
+    return Entries;
+}
+
+// UTF-16 LE text with its byte-order mark, from ASCII and the code units given.
+std::string Utf16(std::u16string_view Text) {
+    std::string Bytes = "\xFF\xFE";
+    for (const char16_t Unit : Text) {
+        Bytes += char(Unit & 0xFF);
+        Bytes += char(Unit >> 8);
+    }
+    return Bytes;
+}
+
+const std::vector<TValuesCase>& ValuesCases() {
+    static const std::vector<TValuesCase> Cases = {
+        {"Quotes", "[S]\nA=\"x\"\nB='y'\nC=\"z'\nD=\"\nE=x\"\nF=\"\"\nG='\nH=a\"b\n"},
+        {"DuplicatesAndCase", "[S]\nA=1\na=2\nB=\nb=3\nC=4\nc=\n"},
+        {"LineWithoutEqualsBeforeTheEntry", "[S]\nA\nA=1\nB=2\nb\nc\nC=3\n"},
+        {"Blanks", "[S]\n A = 1 \n\tB\t=\t2\t\nC =3\nD= 4\n\vE\f=\f5\v\nF=6 \nG=a b\n"},
+        {"OtherScripts", "[S]\nK=1\n\xC4=2\n\xE4=3\nk=4\nAx=\xE4\nBx=\xC4y\nCx=y\xE4\n"},
+        {"FoldsToAscii", Utf16(u"[S]\r\nA=0\r\n\u212A1=kelvin\r\nk1=plain\r\n\u0131=dotless\r\n"
+                               u"i=dotted\r\n\u017F=long\r\ns=short\r\n")},
+        {"Nuls", "[S]\nA=1\0junk\nB=2\nC=x\0D=4\nD=5\nE\0=6\nE=7\n"s},
+        {"LongValues", "[S]\nA=" + std::string(2046, 'a') + "\nB=" + std::string(2047, 'b') +
+                           "\nC=" + std::string(2048, 'c') + "\nD=" + std::string(3000, 'd') +
+                           "\nE=\"" + std::string(3000, 'e') + "\"\nF=\"" + std::string(2046, 'f') +
+                           "\"\n"},
+        {"Comments", "[S]\n;A=1\nA=2\n;B\nB=3\n  ;C=4\nC=5\n;D=6\n"},
+        {"EmptyNamesAndEquals", "[S]\nA==b\nB=c=d\n==\nC=1\n=x\nD=2\n"},
+        {"ControlCharacters", "[S]\nA=a\tb\nB=\x01\nC=x\x7F\nD\x01=1\nE=2\n"},
+        {"DuplicateSections", "[S]\nA=1\n[T]\nX=0\n[s]\nA=3\nC=4\n"},
+        {"EmptySection", "[S]\n[T]\nA=1\n"},
+        {"NamesPastTheList",
+         "[S]\n" + ManyEntries(2730, "x") + "MoveUpX=Esc\nmo=Enter\n" + "MoveUp=Ctrl+U\n"},
+        // The section's lines fill many times the first buffer they are asked for in.
+        {"LongSection", "[S]\n" + ManyEntries(3000, std::string(60, 'v')) + "A=1\n"},
+    };
+    return Cases;
+}
+
+void PrintTo(const TValuesCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+class ProfileValues : public ::testing::TestWithParam<TValuesCase> {};
+
+TEST_P(ProfileValues, AnswerEachKeyAsItsOwnLookUp) {
+    const TValuesCase& Case = GetParam();
+    testing::TTempDir Dir;
+    const std::string File = Dir.Write("values.ini", Case.File);
+
+    // The keys the section lists, as the key map lists them, and some it does not.
+    TIniFile Ini(File);
+    std::vector<char> List(16384);
+    const std::uint32_t Length = Ini.ReadProfileString("S", std::nullopt, "", List);
+    std::vector<std::string> Keys;
+    for (std::size_t Pos = 0; Pos < Length && List[Pos] != '\0';) {
+        Keys.emplace_back(List.data() + Pos);
+        Pos += Keys.back().size() + 1;
+    }
+    for (const char* Extra :
+         {"A",  "a",  "C",    "c",  "E",  "K", "k", "MoveUp", "Mo", "none", ";A",
+          " A", "A ", "\xC4", "k1", "K1", "i", "I", "s",      "S",  "X"}) {
+        Keys.emplace_back(Extra);
+    }
+    const std::vector<std::string_view> Names(Keys.begin(), Keys.end());
+
+    std::vector<std::string> Values(Keys.size(), "(none)");
+    TIniFile Reader(File);
+    Reader.ReadProfileValues("S", Names, 2048, [&](std::size_t Index, std::string_view Value) {
+        ASSERT_LT(Index, Values.size());
+        Values[Index] = Value;
+    });
+    std::vector<char> Value(2048);
+    for (std::size_t I = 0; I < Keys.size(); ++I) {
+        TIniFile Single(File);
+        const std::uint32_t Count = Single.ReadProfileString("S", Keys[I], "", Value);
+        EXPECT_EQ(Values[I], std::string(Value.data(), Count)) << "key " << I << ": " << Keys[I];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ProfileValues, ::testing::ValuesIn(ValuesCases()),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+} // namespace
+} // namespace keymap
