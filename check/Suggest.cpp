@@ -280,10 +280,13 @@ TJoiner JoinerAt(std::string_view Text) {
     return {I, Fix};
 }
 
+bool IsWordLetter(char C) {
+    return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z');
+}
+
 std::size_t WordLength(std::string_view Text) {
     std::size_t I = 0;
-    while (I < Text.size() &&
-           ((Text[I] >= 'A' && Text[I] <= 'Z') || (Text[I] >= 'a' && Text[I] <= 'z'))) {
+    while (I < Text.size() && IsWordLetter(Text[I])) {
         ++I;
     }
     return I;
@@ -333,7 +336,8 @@ std::optional<TMeant> ShortCutMeant(std::string_view Text) {
     // Modifiers after the key: a word at the end with a joiner before it.
     for (;;) {
         std::size_t Start = Rest.size();
-        while (Start > 0 && WordLength(Rest.substr(Start - 1)) == Rest.size() - Start + 1) {
+        // The word at the end, found from the end: a value may be thousands of letters long.
+        while (Start > 0 && IsWordLetter(Rest[Start - 1])) {
             --Start;
         }
         std::size_t Before = Start;

@@ -118,6 +118,20 @@ TEST(Suggest, NearMissesAmongTheLayoutsNames) {
     UseUsLayout();
 }
 
+// A value may be as long as the reader keeps (2,047 bytes) or, through --text, any length:
+// looking for what it was meant to be stays a walk over it, so a megabyte of letters is
+// answered within the test's time limit.
+TEST(Suggest, LongValuesAreAnsweredLikeShortOnes) {
+    UseUsLayout();
+    const std::string Letters(1'000'000, 'x');
+    const std::string Modified = "Ctrl+" + Letters + "+Alt";
+    const TSuggestion Cases[] = {
+        {Letters, "names no key; keymap-check --keys lists the names there are"},
+        {Modified, "names no key; keymap-check --keys lists the names there are"},
+    };
+    ExpectReasons(std::begin(Cases), std::end(Cases));
+}
+
 // In a file the value is quoted once, and the reason follows it.
 TEST(Suggest, AFileReportQuotesTheValueOnce) {
     UseUsLayout();
