@@ -15,6 +15,11 @@ namespace keymap::platform {
 // True when A and B are equal ignoring letter case under the user's locale.
 [[nodiscard]] bool SameText(std::string_view A, std::string_view B);
 
+// Whether SameText compares byte for byte (each byte folded on its own): then texts of two
+// lengths are never the same, and a text longer than another can be told apart from it by its
+// length alone.
+[[nodiscard]] bool SameTextByteForByte();
+
 // A key for hashing text the way SameText compares it: SameText(A, B) exactly when
 // CaseKey(A) == CaseKey(B).
 [[nodiscard]] std::string CaseKey(std::string_view Text);

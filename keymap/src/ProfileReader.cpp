@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #if defined(__SSE2__)
@@ -87,6 +89,203 @@ inline TLineBytes FindLineBytes(const char* Data, std::size_t Size) {
     return Found;
 }
 
+// A part of a long line (a name, a value, a header's name) as the reader takes it, fed byte by
+// byte: its leading blanks skipped where Skip says, its trailing ones dropped, cut at its first
+// NUL, and kept to Size bytes; past them, only its last byte, for a quote. What Text() answers
+// reads as the part would, as far as Size bytes of it.
+class TLongPart {
+public:
+    TLongPart(std::size_t Size, bool Skip) : FSize(Size), FStarted(!Skip) {}
+
+    void Add(char C) {
+        if (FNul) {
+            return;
+        }
+        if (IsBlank(C)) {
+            if (FStarted) {
+                // Blanks count only if something follows them: held until then.
+                if (FKept.size() + FBlanks.size() < FSize) {
+                    FBlanks.push_back(C);
+                }
+                ++FBlankCount;
+                FLastBlank = C;
+            }
+            return;
+        }
+        FStarted = true;
+        if (FBlankCount != 0) {
+            if (!FOver) {
+                FKept += FBlanks;
+                FOver = FBlankCount > FBlanks.size();
+            }
+            FLast = FLastBlank;
+            FBlanks.clear();
+            FBlankCount = 0;
+        }
+        if (C == '\0') {
+            FNul = true; // the rest is no part of it; the blanks before the NUL are
+            return;
+        }
+        if (!FOver && FKept.size() < FSize) {
+            FKept.push_back(C);
+        } else {
+            FOver = true;
+            FLast = C;
+        }
+    }
+
+    // Add for each of the Size bytes at Text.
+    void Add(const char* Text, std::size_t Size) {
+        std::size_t I = 0;
+        for (; I < Size && !Full(); ++I) {
+            Add(Text[I]);
+        }
+        if (I < Size) {
+            AddPast(Text + I, Size - I);
+        }
+    }
+
+    // The state at a byte, for a header's name, which ends at its last "]".
+    struct TMark {
+        std::size_t Kept = 0;
+        bool Over = false;
+        bool Nul = false;
+        char Last = 0;
+    };
+    [[nodiscard]] TMark Mark() const { return {FKept.size(), FOver, FNul, FLast}; }
+
+    // The part as it stood at Mark (its blanks then dropped), a NUL after it where one cut it.
+    void AppendTo(std::string& Out, const TMark& At) const {
+        Out.append(FKept, 0, At.Kept);
+        if (At.Over) {
+            Out.push_back(At.Last);
+        }
+        if (At.Nul) {
+            Out.push_back('\0');
+        }
+    }
+    void AppendTo(std::string& Out) const { AppendTo(Out, Mark()); }
+
+    // Nothing but the last byte and a NUL can change what Text answers.
+    [[nodiscard]] bool Full() const { return FNul || FOver; }
+
+private:
+    // Add, once Full: only the last byte before a NUL, or the NUL, still counts.
+    void AddPast(const char* Text, std::size_t Size) {
+        if (FNul) {
+            return;
+        }
+        const auto* const Nul = static_cast<const char*>(std::memchr(Text, '\0', Size));
+        const std::size_t Count = Nul != nullptr ? static_cast<std::size_t>(Nul - Text) : Size;
+        std::size_t End = Count;
+        while (End != 0 && IsBlank(Text[End - 1])) {
+            --End;
+        }
+        if (End != 0) {
+            FLast = Text[End - 1];
+            FBlankCount = 0;
+        }
+        if (End != Count) {
+            FBlankCount += Count - End;
+            FLastBlank = Text[Count - 1];
+        }
+        if (Nul != nullptr) {
+            FLast = FBlankCount != 0 ? FLastBlank : FLast;
+            FNul = true;
+        }
+    }
+
+    std::size_t FSize;
+    std::string FKept;
+    std::string FBlanks;         // held, as far as they fit
+    std::size_t FBlankCount = 0; // held in all
+    char FLastBlank = 0;
+    char FLast = 0; // past FSize, the last byte kept
+    bool FStarted;
+    bool FOver = false;
+    bool FNul = false;
+};
+
+// A line longer than the reader keeps, fed on from its first byte that is no blank, and told as
+// a line of at most a few parts' sizes that reads the same: the same kind, the same header name
+// as far as it compares, the same name and value as far as they are kept.
+class TLongLine {
+public:
+    explicit TLongLine(char First)
+        : FFirst(First), FHeader(NameKeepSize, true), FName(NameKeepSize, false),
+          FValue(ValueKeepSize, true) {}
+
+    void Add(const char* Text, std::size_t Size) {
+        if (!FAfterFirst && Size != 0) {
+            // The "[" of a header is no part of its name, but is of an entry's.
+            FAfterFirst = true;
+            FName.Add(*Text);
+            ++Text;
+            --Size;
+        }
+        if (FFirst == ';') {
+            return; // a comment, whatever follows
+        }
+        if (FFirst == '[') {
+            // A header's name ends at its last "]".
+            std::size_t Before = Size;
+            while (Before != 0 && Text[Before - 1] != ']') {
+                --Before;
+            }
+            if (Before != 0) {
+                --Before;
+                FHeader.Add(Text, Before);
+                FClose = FHeader.Mark();
+                FClosed = true;
+                FHeader.Add(Text + Before, Size - Before);
+            } else {
+                FHeader.Add(Text, Size);
+            }
+        }
+        if (!FEquals) {
+            const auto* const Equals = static_cast<const char*>(std::memchr(Text, '=', Size));
+            if (Equals == nullptr) {
+                FName.Add(Text, Size);
+                return;
+            }
+            const auto Before = static_cast<std::size_t>(Equals - Text);
+            FName.Add(Text, Before);
+            FEquals = true;
+            Text += Before + 1;
+            Size -= Before + 1;
+        }
+        FValue.Add(Text, Size);
+    }
+
+    // The line as the reader reads it.
+    void Finish(std::string& Out) const {
+        Out.clear();
+        if (FFirst == '[' && FClosed) {
+            Out.push_back('[');
+            FHeader.AppendTo(Out, FClose);
+            Out.push_back(']');
+        } else if (FFirst == ';') {
+            Out.push_back(';');
+        } else {
+            FName.AppendTo(Out);
+            if (FEquals) {
+                Out.push_back('=');
+                FValue.AppendTo(Out);
+            }
+        }
+    }
+
+private:
+    char FFirst;
+    bool FAfterFirst = false;
+    TLongPart FHeader; // after the "["
+    TLongPart::TMark FClose;
+    bool FClosed = false;
+    TLongPart FName;
+    TLongPart FValue;
+    bool FEquals = false;
+};
+
 // The lines of a file's text, as its decoder hands the text out.
 class TProfileLines {
 public:
@@ -112,6 +311,8 @@ public:
     // While set, only the lines that may be headers (their first character "[") reach Visit;
     // the others are counted, and collected only as far as needed to tell.
     bool HeadersOnly = false;
+    // Lines past LongLineSize are kept only as far as they are read (TLongLine).
+    bool CutLongLines = false;
 
 private:
     // Calls Visit for each line that ends in Chunk; false when Visit stopped.
@@ -128,6 +329,7 @@ private:
     std::string FCarry;             // the text so far of a line that began in an earlier chunk
     std::size_t FCarryBlanks = 0;   // the blanks dropped before it
     std::size_t FLeadingBlanks = 0; // of the line being visited
+    std::optional<TLongLine> FLong; // instead, once that line grew too long
     bool FInLine = false;           // a line began in an earlier chunk
     bool FDiscarding = false;       // the rest of the current line is skipped
     bool FPendingCr = false; // the last chunk ended in a CR: an LF first in the next is its end
@@ -185,6 +387,10 @@ KEYMAP_ALWAYS_INLINE bool TProfileLines::EndLine(std::string_view Text, TVisit& 
         if (!FDiscarding) {
             Collect(Text.data(), Text.size());
         }
+        if (FLong) {
+            FLong->Finish(FCarry);
+            FLong.reset();
+        }
         Text = FCarry;
     }
     ++FLine;
@@ -211,6 +417,10 @@ void TProfileLines::Carry(std::string_view Chunk, std::size_t LineStart) {
 }
 
 void TProfileLines::Collect(const char* Text, std::size_t Size) {
+    if (FLong) {
+        FLong->Add(Text, Size);
+        return;
+    }
     if (FCarry.empty()) {
         // Leading blanks are trimmed anyway; what follows them says whether a header may come.
         while (Size != 0 && IsBlank(*Text)) {
@@ -227,6 +437,11 @@ void TProfileLines::Collect(const char* Text, std::size_t Size) {
         }
     }
     FCarry.append(Text, Size);
+    if (CutLongLines && FCarry.size() > LongLineSize) {
+        FLong.emplace(FCarry.front());
+        FLong->Add(FCarry.data(), FCarry.size());
+        FCarry.clear();
+    }
 }
 
 // A name or value as the system reader compares and answers it: up to its first NUL. The cut
@@ -285,6 +500,7 @@ public:
         : FRead(Read), FSource(Source), FLines(Source, Read.BlockSize),
           FState(Read.SectionName ? TState::Before : TState::After) {
         FLines.HeadersOnly = !Read.VisitAll;
+        FLines.CutLongLines = Read.CutLongLines && platform::SameTextByteForByte();
         if (Read.Section != nullptr) {
             *Read.Section = TProfileSection();
         }
@@ -390,7 +606,8 @@ private:
                 Kept.SeeWithoutValue(Line.Number, Line.Value);
             }
         };
-        TProfileReading(FSource, {FRead.SectionName, nullptr, See, false, FRead.BlockSize}).Run();
+        TProfileReading(FSource, {FRead.SectionName, nullptr, See, false, FRead.BlockSize, true})
+            .Run();
     }
 
     const TProfileRead& FRead;

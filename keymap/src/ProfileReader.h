@@ -3,6 +3,7 @@
 // The portable profile reader: a file streamed in fixed-size blocks, decoded and split into
 // lines in one pass, of which only the lines a read needs are kept.
 
+#include "keymap/KeyStringList.h"
 #include "keymap/ProfileFile.h"
 #include "keymap/ProfileSection.h"
 
@@ -51,7 +52,17 @@ struct TProfileRead {
     TProfileLineVisitor Visit;
     bool VisitAll = false;
     std::size_t BlockSize = ProfileBlockSize;
+    // A line longer than LongLineSize is kept only as far as the key map reads it: a name or a
+    // header's name to NameKeepSize bytes, a value to ValueKeepSize bytes and its last one (see
+    // TProfileSection). For reads whose visitor, if any, needs no more.
+    bool CutLongLines = false;
 };
+
+inline constexpr std::size_t LongLineSize = 64 * 1024;
+// Longer than any name the key map's list holds whole, so that a cut name is still no kept one.
+inline constexpr std::size_t NameKeepSize = KeyNamesBufferSize;
+// As much of a value as a look-up through the key map's buffer answers, a quote included.
+inline constexpr std::size_t ValueKeepSize = ValueBufferSize;
 
 // Reads Source by the reader's rules (LF, CR LF and CR end lines; lines are trimmed; a NUL
 // ends a name or a value, not its line; a byte-order mark names the encoding), once, as Read asks.

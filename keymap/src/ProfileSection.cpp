@@ -92,8 +92,14 @@ std::size_t TProfileSection::TImpl::Find(std::string_view Name, TNameIndex::THas
 std::uint32_t TProfileSection::TImpl::PushEntry(std::size_t Line, std::string_view Name,
                                                 std::string_view Value, TNameIndex::THash Hash) {
     const auto Index = static_cast<std::uint32_t>(Entries.size());
+    // A long value is kept as far as a look-up through the key map's buffer answers it, and its
+    // last byte, which tells whether quotes enclose it.
+    const bool Long = Value.size() > ValueKeepSize + 1;
     // One copy of both, one after the other.
-    const std::string_view Both = Keep2(Name, Value);
+    const std::string_view Both = Keep2(Name, Long ? Value.substr(0, ValueKeepSize + 1) : Value);
+    if (Long) {
+        Free[-1] = Value.back();
+    }
     Entries.push_back({Line, Both.substr(0, Name.size()), Both.substr(Name.size())});
     if (Name.empty()) {
         EmptyKept = true;
@@ -409,7 +415,9 @@ TProfileFileResult ReadProfileSection(const std::string& FileName, std::string_v
         Section = TProfileSection();
         return File.Result();
     }
-    const TProfileEncoding Encoding = ReadProfile(File, {SectionName, &Section, Visit, false});
+    // A visitor sees every line whole; the key map reads no more than its buffers hold.
+    const TProfileEncoding Encoding = ReadProfile(
+        File, {SectionName, &Section, Visit, false, ProfileBlockSize, !static_cast<bool>(Visit)});
     if (File.Result().Status != TProfileFileStatus::Read) {
         Section = TProfileSection();
     }

@@ -12,7 +12,7 @@ std::uint32_t TProfileText::ReadProfileString(std::string_view Section,
                                               std::string_view Default, std::span<char> Buffer) {
     if (FSectionName != Section) {
         TMemorySource Source(FBytes, FBlockSize);
-        ReadProfile(Source, {Section, &FSection, nullptr, false, FBlockSize});
+        ReadProfile(Source, {Section, &FSection, nullptr, false, FBlockSize, true});
         FSectionName = std::string(Section);
     }
     return FSection.ReadProfileString(Key, Default, Buffer);

@@ -14,6 +14,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace keymap {
 namespace {
@@ -172,6 +173,64 @@ TEST(LoadMemory, AHugeWantedSectionPeaksAsASmallFileDoes) {
                 "a 100 MB wanted section\n",
                 Small.PeakGrowth, Big.PeakGrowth);
     EXPECT_LT(Big.PeakGrowth - Small.PeakGrowth, 16LL << 20);
+}
+
+// One line of 100 MB, written a megabyte at a time between Before and After.
+std::string WriteHugeLine(const testing::TTempDir& Dir, std::string_view Before, char Fill,
+                          std::string_view After) {
+    const std::string File = Dir.Write("huge.ini", "");
+    std::ofstream Out(File, std::ios::binary);
+    Out << Before;
+    const std::string Chunk(1u << 20, Fill);
+    for (int Megabyte = 0; Megabyte < 100; ++Megabyte) {
+        Out << Chunk;
+    }
+    Out << After;
+    return File;
+}
+
+// The reader keeps of a line what the key map can read of it: a value to the 2,047 bytes it
+// answers, a name to the 16,384 bytes of the list, a header's name only as far as it compares
+// with the section's. So one line of 100 MB, whatever it holds and wherever it stands, peaks
+// as a 3-line file does.
+TEST(LoadMemory, AHugeLinePeaksAsASmallFileDoes) {
+    if (Sanitized) {
+        GTEST_SKIP() << "a sanitizer's own memory hides the load's";
+    }
+    testing::TTempDir Dir;
+    if (std::filesystem::space(Dir.Path()).available < (300LL << 20)) {
+        GTEST_SKIP() << "less than 300 MB free for the 100 MB file";
+    }
+    const std::string Other = "[Other]\nA=1\n";
+    struct TShape {
+        const char* Name;
+        std::string Before;
+        char Fill;
+        std::string After;
+    };
+    const std::vector<TShape> Shapes = {
+        {"a value in the section", std::string(Map) + "Huge=", 'v', "\n"},
+        {"a quoted value in the section", std::string(Map) + "Huge=\"", 'v', "\"\n"},
+        {"a name in the section", std::string(Map), 'k', "=1\n"},
+        {"a line without \"=\" in the section", std::string(Map), 'k', "\n"},
+        {"a header ending the section", std::string(Map) + "[", 'h', "]\nClose=F1\n"},
+        {"a header before the section", "[", 'h', "]\n" + std::string(Map)},
+        {"a header without its \"]\" before the section", "[", 'h', "\n" + std::string(Map)},
+        {"a value before the section", Other + "Huge=", 'v', "\n" + std::string(Map)},
+        {"a name before the section", Other, 'k', "=1\n" + std::string(Map)},
+    };
+    const TLoad Small = LoadInAChild(Dir.Write("small.ini", Map));
+    EXPECT_TRUE(Small.Mapped);
+    for (const TShape& Shape : Shapes) {
+        SCOPED_TRACE(Shape.Name);
+        const TLoad Big =
+            LoadInAChild(WriteHugeLine(Dir, Shape.Before, Shape.Fill, Shape.After), 512LL << 20);
+        EXPECT_TRUE(Big.Mapped) << Big.Failure;
+        std::printf("peak memory of a load grew by %lld bytes for a 3-line file, by %lld bytes "
+                    "for a 100 MB line, %s\n",
+                    Small.PeakGrowth, Big.PeakGrowth, Shape.Name);
+        EXPECT_LT(Big.PeakGrowth - Small.PeakGrowth, 16LL << 20);
+    }
 }
 
 // A file of 3 GB, nearly all of it one line of NULs (a hole), with the map at its end.

@@ -12,6 +12,7 @@
 #include <windows.h>
 #endif
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -346,6 +347,83 @@ TEST(ProfileReaderLimits, MissingFileGivesTheDefault) {
     EXPECT_EQ(Ini.ReadProfileString("S", "A", "dflt ", Buffer), 4u);
     EXPECT_STREQ(Buffer.data(), "dflt");
     EXPECT_EQ(Ini.ReadProfileString("S", std::nullopt, "", Buffer), 0u);
+}
+
+// Lines longer than the reader keeps whole (64 KiB), which it keeps only as far as the key map's
+// buffers read them: what each read answers is what the whole line gives, whichever part of the
+// line is long, and wherever its blocks end.
+struct TLongLineCase {
+    const char* Name;
+    std::string File;
+    std::optional<std::string> Key; // none: the section's key names
+    std::string Expected;
+    std::size_t BufferSize = 2048;
+};
+
+// Long answers told by their size and where they first differ.
+void ExpectSameLong(const std::string& Got, const std::string& Expected) {
+    const auto Differ = std::mismatch(Got.begin(), Got.end(), Expected.begin(), Expected.end());
+    EXPECT_TRUE(Got == Expected) << Got.size() << " bytes, not " << Expected.size()
+                                 << "; first differing at " << (Differ.first - Got.begin())
+                                 << ": \"" << Got.substr(0, 20) << "...\"";
+}
+
+TEST(ProfileReaderLimits, LongLinesReadAsTheirWholeText) {
+    const std::string Map = "[KeyboardMap]\n";
+    const std::string Long(70000, 'x');
+    const std::string Blanks(70000, ' ');
+    const std::vector<TLongLineCase> Cases = {
+        {"LongValueIsCutToTheBuffer", Map + "A=" + Long + "\n", "A", std::string(2047, 'x')},
+        {"LongQuotedValueLosesItsQuotes", Map + "A=\"" + Long + "\"\n", "A",
+         std::string(2047, 'x')},
+        {"QuoteBeforeTrailingBlanks", Map + "A='" + Long + "'" + Blanks + "\n", "A",
+         std::string(2047, 'x')},
+        {"UnmatchedQuoteStays", Map + "A='" + Long + "\"\n", "A", "'" + std::string(2046, 'x')},
+        {"BlanksBeforeTheValueTrim", Map + "A=" + Blanks + "Ctrl+U" + Blanks + "\n", "A", "Ctrl+U"},
+        {"BlanksInsideTheValueStay", Map + "A=a" + Blanks + "b\n", "A",
+         "a" + std::string(2046, ' ')},
+        {"NulEndsALongValue", Map + "A=ab \0"s + Long + "\n", "A", "ab "},
+        {"QuoteBeforeANulCounts", Map + "A='" + Long + "'\0"s + Long + "\n", "A",
+         std::string(2047, 'x')},
+        {"BlankBeforeANulKeepsTheQuote", Map + "A='" + Long + "' \0"s + Long + "\n", "A",
+         "'" + std::string(2046, 'x')},
+        {"LongNameIsListedCut", Map + "B=1\n" + Long + "=v\nC=2\n", std::nullopt,
+         "B\0"s + std::string(16382 - 2, 'x'), 16384},
+        {"LongNameAnswersNothing", Map + Long + "=v\n", Long.substr(0, 16382), "dflt"},
+        {"BlanksBeforeTheEqualsTrim", Map + "N" + Blanks + "= v\n", "N", "v"},
+        {"EqualsAfterALongBlankRun", Map + Blanks + "N" + Blanks + "=" + Blanks + "v\n", "N", "v"},
+        {"NulEndsALongName", Map + "N \0"s + Long + "=v\n", "N ", "v"},
+        {"LongTextLineIsNoEntry", Map + "A=1\n" + Long + "\n", std::nullopt, "A\0"s},
+        {"LongCommentIsNoEntry", Map + ";" + Long + "=]\nA=1\n", std::nullopt, "A\0"s},
+        {"BlanksAroundAHeaderNameTrim",
+         "[" + Blanks + "KeyboardMap" + Blanks + "]" + Long + "\nA=1\n", "A", "1"},
+        {"LongHeaderNameIsAnotherSection", "[KeyboardMap" + Blanks + "x]\nA=1\n" + Map + "A=2\n",
+         "A", "2"},
+        {"LastBracketEndsTheHeaderName", "[KeyboardMap]" + Long + "]\nA=1\n" + Map + "A=2\n", "A",
+         "2"},
+        {"NulEndsAHeaderName", "[KeyboardMap\0"s + Long + "]\nA=1\n", "A", "1"},
+        {"LongHeaderEndsTheSection", Map + "A=1\n[" + Long + "]\nB=2\n", std::nullopt, "A\0"s},
+        {"BracketWithoutCloseIsAnEntry", Map + "[" + Long + "=v\nA=1\n", std::nullopt,
+         "[" + std::string(16381, 'x'), 16384},
+        {"LongLineOutsideTheSection",
+         "[Other]\nA=" + Long + "\n" + Long + "\n[" + Long + "\n" + Map + "A=1\n", "A", "1"},
+    };
+    for (const TLongLineCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const TReaderCase Read_{Case.Name, Case.File,     "KeyboardMap",
+                                Case.Key,  Case.Expected, Case.BufferSize};
+        testing::TTempDir Dir;
+        TIniFile Ini(Dir.Write("long.ini", Case.File));
+        ExpectSameLong(Read(Read_, [&](auto... Args) { return Ini.ReadProfileString(Args...); }),
+                       Case.Expected);
+        for (const std::size_t BlockSize : {std::size_t{7}, std::size_t{4096}}) {
+            SCOPED_TRACE(::testing::Message() << "blocks of " << BlockSize);
+            TProfileText Text(Case.File, BlockSize);
+            ExpectSameLong(
+                Read(Read_, [&](auto... Args) { return Text.ReadProfileString(Args...); }),
+                Case.Expected);
+        }
+    }
 }
 
 // A file's every line, as a tool walks it: numbered from 1 whatever ends the lines, each of

@@ -30,7 +30,8 @@ public:
     struct TEntry {
         std::size_t Line = 0;   // from 1
         std::string_view Name;  // trimmed
-        std::string_view Value; // trimmed, quotes kept
+        std::string_view Value; // trimmed, quotes kept; a value of more than ValueBufferSize + 1
+                                // bytes as its first ValueBufferSize bytes and its last one
     };
 
     TProfileSection();
@@ -52,7 +53,8 @@ public:
     // the non-empty names, each ended by a NUL, plus a final NUL; returns their length without
     // the final NUL, or Buffer.size() - 2 when they are cut to fit. As kept: a Key that is none
     // of the kept names answers Default, and a list through more than KeyNamesBufferSize
-    // bytes ends where that one does.
+    // bytes ends where that one does; a value is kept as far as a buffer of ValueBufferSize
+    // bytes holds it (see TEntry), so a bigger buffer answers no more of it.
     std::uint32_t ReadProfileString(std::optional<std::string_view> Key, std::string_view Default,
                                     std::span<char> Buffer) const;
 

@@ -37,6 +37,10 @@ bool SameText(std::string_view A, std::string_view B) {
     return std::ranges::equal(A, B, [](char X, char Y) { return FoldAscii(X) == FoldAscii(Y); });
 }
 
+bool SameTextByteForByte() {
+    return true;
+}
+
 std::string CaseKey(std::string_view Text) {
     std::string Key(Text);
     std::ranges::transform(Key, Key.begin(), FoldAscii);

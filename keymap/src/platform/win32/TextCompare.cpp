@@ -94,6 +94,11 @@ std::string PieceKey(std::string_view Piece) {
 
 } // namespace
 
+bool SameTextByteForByte() {
+    // The locale's comparison may pass over characters it ignores.
+    return false;
+}
+
 // A text longer than a piece is compared piece by piece: the same as the system for every
 // name the key map can look up, and for longer ones a comparison that costs no more memory
 // than a piece.
