@@ -429,7 +429,8 @@ TProfileFileResult ReadProfileSection(const std::string& FileName, std::string_v
 TProfileFileResult ReadProfileSection(std::FILE* Stream, std::string_view SectionName,
                                       TProfileSection& Section, TProfileLineVisitor Visit) {
     TStreamSource Source(Stream);
-    const TProfileEncoding Encoding = ReadProfile(Source, {SectionName, &Section, Visit, false});
+    const TProfileEncoding Encoding = ReadProfile(
+        Source, {SectionName, &Section, Visit, false, ProfileBlockSize, !static_cast<bool>(Visit)});
     if (Source.Result().Status != TProfileFileStatus::Read) {
         Section = TProfileSection();
     }
