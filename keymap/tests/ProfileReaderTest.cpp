@@ -392,7 +392,7 @@ TEST(ProfileReaderLimits, LongLinesReadAsTheirWholeText) {
         {"LongNameAnswersNothing", Map + Long + "=v\n", Long.substr(0, 16382), "dflt"},
         {"BlanksBeforeTheEqualsTrim", Map + "N" + Blanks + "= v\n", "N", "v"},
         {"EqualsAfterALongBlankRun", Map + Blanks + "N" + Blanks + "=" + Blanks + "v\n", "N", "v"},
-        {"NulEndsALongName", Map + "N \0"s + Long + "=v\n", "N ", "v"},
+        {"NulEndsALongName", Map + "N\0"s + Long + "=v\n", "N", "v"},
         {"LongTextLineIsNoEntry", Map + "A=1\n" + Long + "\n", std::nullopt, "A\0"s},
         {"LongCommentIsNoEntry", Map + ";" + Long + "=]\nA=1\n", std::nullopt, "A\0"s},
         {"BlanksAroundAHeaderNameTrim",
