@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -24,9 +23,9 @@ struct TValuesCase {
 std::string ManyEntries(int Count, const std::string& Value) {
     std::string Entries;
     for (int I = 0; I < Count; ++I) {
-        char Name[8];
-        std::snprintf(Name, sizeof Name, "K%04d", I);
-        Entries += Name + "="s + Value + "\n";
+        std::string Name = std::to_string(I);
+        Name.insert(0, Name.size() < 4 ? 4 - Name.size() : 0, '0');
+        Entries += "K" + Name + "=" + Value + "\n";
     }
     return Entries;
 }
