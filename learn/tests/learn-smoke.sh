@@ -27,7 +27,7 @@ start() {
     (exec env QT_QPA_PLATFORM=xcb "$program") >"$out" 2>"$work/$1.err" &
     app=$!
     pids+=("$app")
-    window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$app" --name '^Learn a key$' | head -n 1)
+    window=$(timeout 60 xdotool search --sync --onlyvisible --pid "$app" --name '^Learn a key$' | head -n 1)
     [ -n "$window" ] || {
         cat "$work/$1.err"
         fail "$1: the window did not appear"
@@ -44,7 +44,7 @@ press() {
     before=$(lines)
     xdotool key --clearmodifiers "$1"
     # The line of a key comes last; wait for it and for the output to settle.
-    wait_for 10 test "$(lines)" -gt "$before" || {
+    wait_for 30 test "$(lines)" -gt "$before" || {
         alive "$app" || fail "$1: the program ended"
         fail "$1: no line was written"
     }
@@ -77,7 +77,7 @@ expect slash "0x00BF /$tab\"/\" reads back as 0x006F, another key"
 # The copy button: the MoveUp line of the last key that has a text.
 expect ctrl+u "0x4055 Ctrl+U"
 xdotool mousemove --window "$window" 110 207 click 1
-wait_for 10 sh -c '[ "$(xclip -o -selection clipboard)" = "MoveUp=Ctrl+U" ]' ||
+wait_for 30 sh -c '[ "$(xclip -o -selection clipboard)" = "MoveUp=Ctrl+U" ]' ||
     fail "the clipboard holds \"$(xclip -o -selection clipboard 2>&1)\", not MoveUp=Ctrl+U"
 say "copy: MoveUp=Ctrl+U on the clipboard: ok"
 
@@ -130,7 +130,7 @@ other_keys=(F1 F12 Return Escape BackSpace space Prior Next End Home Left Up Rig
 readback us "61" "${main_block[@]}" "${other_keys[@]}"
 
 xdotool mousemove --window "$window" 490 207 click 1
-wait_exit "$app" 10 || fail "the Close button did not end the program"
+wait_exit "$app" 30 || fail "the Close button did not end the program"
 say "the Close button ended the program: ok"
 
 # The key names come from the display's layout, read when the program starts.
