@@ -1,9 +1,11 @@
 #include "actions/KeyboardActions.h"
 #include "window/qt/Application.h"
+#include "window/qt/FormAccessible.h"
 #include "window/qt/Unit1.h"
 
 #include <QAccessible>
 #include <QFile>
+#include <QPainter>
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
@@ -172,6 +174,8 @@ private slots:
     void HandlerExceptionsAreShownAndTheProgramGoesOn();
     void FollowsTheFormDescription();
     void FeedbackIsReadableByScreenReaders();
+    void FeedbackTextReadsByRanges();
+    void WrappedFeedbackTakesItsLines();
     void OddFilesLeaveTheProgramUsable_data();
     void OddFilesLeaveTheProgramUsable();
     void AHugeFileIsReadInBoundedMemory();
@@ -422,7 +426,14 @@ void FormTest::FeedbackIsReadableByScreenReaders() {
     QCOMPARE(Feedback->parent(), Form);
     QCOMPARE(Form->indexOfChild(Feedback), Form->childCount() - 1);
     QVERIFY(Feedback->textInterface() != nullptr);
+    // Before the first key: no text, not on the screen, of no size at the window's corner.
     QCOMPARE(Feedback->text(QAccessible::Name), QString());
+    QCOMPARE(Feedback->text(QAccessible::Description), QString());
+    QCOMPARE(Feedback->textInterface()->characterCount(), 0);
+    QVERIFY(Feedback->state().invisible);
+    QVERIFY(Feedback->state().readOnly);
+    QCOMPARE(Feedback->rect(), QRect(Shown.Form.mapToGlobal(QPoint(0, 0)), QSize(0, 0)));
+    QCOMPARE(Feedback->childCount(), 0);
 
     const auto Check = [&](Qt::Key Key, const QString& Text) {
         Shown.Press(Key);
@@ -434,11 +445,104 @@ void FormTest::FeedbackIsReadableByScreenReaders() {
         // Where it is painted: right of and below (32, 32), inside the window.
         const QRect Area = Feedback->rect().translated(-Shown.Form.mapToGlobal(QPoint(0, 0)));
         QCOMPARE(Area.topLeft(), QPoint(32, 32));
+        // The text's advance and the font's height, and a pixel more each way for the shadow.
+        QFont Font = Shown.Form.font();
+        Font.setPixelSize(19);
+        const QFontMetrics Metrics(Font);
+        QCOMPARE(Area.size(), QSize(Metrics.horizontalAdvance(Text) + 1, Metrics.height() + 1));
         QVERIFY(Area.width() > 50 && Area.right() < 429);
     };
     // Its announcements go through the platform's bridge: the AT-SPI test hears them.
     Check(Qt::Key_Up, MoveUp);
     Check(Qt::Key_Down, Unimplemented);
+    // Hidden, the text is off the screen, though it is still the text.
+    Shown.Form.hide();
+    QVERIFY(Feedback->state().invisible);
+    QCOMPARE(Feedback->text(QAccessible::Name), Unimplemented);
+}
+
+void FormTest::FeedbackTextReadsByRanges() {
+    WriteMap("MoveUp=Up\n");
+    TShownForm Shown;
+    Shown.Press(Qt::Key_Up);
+    QAccessibleInterface* Feedback = ChildWithRole(
+        QAccessible::queryAccessibleInterface(&Shown.Form), QAccessible::Notification);
+    QVERIFY(Feedback != nullptr);
+    QAccessibleTextInterface* Text = Feedback->textInterface();
+    QCOMPARE(Text->characterCount(), 19);
+    const struct {
+        int Start;
+        int End;
+        const char* Read;
+    } Ranges[] = {{0, 4, "Move"},
+                  {5, 7, "Up"},
+                  {12, 19, "Pressed"},
+                  {18, 19, "d"},
+                  {0, 19, "Move Up Key Pressed"},
+                  {7, 7, ""}};
+    for (const auto& Range : Ranges) {
+        QCOMPARE(Text->text(Range.Start, Range.End), QString(Range.Read));
+    }
+    // Read-only and without a caret: no selection, the caret at the start, one run of plain
+    // text whatever the offset asked of.
+    QCOMPARE(Text->selectionCount(), 0);
+    int Start = -1;
+    int End = -1;
+    Text->selection(0, &Start, &End);
+    QCOMPARE(QPoint(Start, End), QPoint(0, 0));
+    QCOMPARE(Text->cursorPosition(), 0);
+    for (const int Offset : {0, 7, 18}) {
+        Start = -1;
+        End = -1;
+        QCOMPARE(Text->attributes(Offset, &Start, &End), QString());
+        QCOMPARE(QPoint(Start, End), QPoint(0, 19));
+    }
+    QCOMPARE(Text->offsetAtPoint(Feedback->rect().center()), -1);
+    QCOMPARE(Text->characterRect(3), QRect());
+}
+
+// A feedback text that may break into lines, as the learning window's: its lines keep to
+// their width, and what a screen reader is told of its place covers them all.
+void FormTest::WrappedFeedbackTakesItsLines() {
+    QWidget Form;
+    Form.resize(560, 240);
+    keymap::TFeedbackText Feedback(&Form);
+    Feedback.SetWrapWidth(200);
+    const QString Text = QStringLiteral("0x405B\nthis key has no name: alone it is VK_LWIN");
+    Feedback.SetText(Text);
+    Form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Form));
+
+    QFont Font = Form.font();
+    Font.setPixelSize(19);
+    const QFontMetrics Metrics(Font);
+    const QRect Lines = Metrics.boundingRect(QRect(32, 32, 200, 240),
+                                             Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, Text);
+    QVERIFY(Lines.height() >= 3 * Metrics.height()); // the break, and the long line wrapped
+    QCOMPARE(Feedback.ScreenRect(),
+             QRect(Form.mapToGlobal(QPoint(32, 32)), Lines.size() + QSize(1, 1)));
+
+    QImage Canvas(560, 240, QImage::Format_RGB32);
+    Canvas.fill(Qt::white);
+    {
+        QPainter Painter(&Canvas);
+        Feedback.Paint(Painter);
+    }
+    QRect Blue;
+    for (int Y = 0; Y < Canvas.height(); ++Y) {
+        for (int X = 0; X < Canvas.width(); ++X) {
+            if ((Canvas.pixel(X, Y) & 0xFFFFFF) == 0x0000FF) {
+                Blue |= QRect(X, Y, 1, 1);
+            }
+        }
+    }
+    QVERIFY2(Blue.left() >= 32 && Blue.right() < 32 + 200 && Blue.top() >= 32 &&
+                 Blue.bottom() > 32 + 2 * Metrics.height(),
+             qPrintable(QString("blue ink %1,%2 to %3,%4")
+                            .arg(Blue.left())
+                            .arg(Blue.top())
+                            .arg(Blue.right())
+                            .arg(Blue.bottom())));
 }
 
 void FormTest::OddFilesLeaveTheProgramUsable_data() {

@@ -157,6 +157,15 @@ before = WINDOW["before"]
 check("the feedback before a key is %r" % before, text_of(feedback) == before and feedback.name == before,
       "%r / %r" % (feedback.name, text_of(feedback)))
 
+
+def showing(accessible):
+    return accessible.getState().contains(pyatspi.STATE_SHOWING)
+
+
+# On the screen only with a text to show.
+check("before a key the feedback is %son the screen" % ("" if before else "not "),
+      showing(feedback) == bool(before))
+
 events = []
 
 
@@ -167,7 +176,7 @@ def on_event(event):
     except Exception:  # the source may be gone already
         return
     data = event.any_data if isinstance(event.any_data, str) else None
-    events.append((str(event.type), event.detail1, data))
+    events.append((str(event.type), event.detail1, data, event.detail2))
 
 
 KINDS = ["object:property-change:accessible-name", "object:text-changed", "object:state-changed:showing"]
@@ -194,6 +203,7 @@ def labels():
     return sorted(o.name for o in found if o.name)
 
 
+previous = text_of(feedback)  # what the presses above left shown
 for name, shown, lines in WINDOW["keys"]:
     expected = shown[-1]
     del events[:]
@@ -208,8 +218,16 @@ for name, shown, lines in WINDOW["keys"]:
           [e[1] for e in events if e[0] == "object:state-changed:showing"] == [1] * len(shown), events)
     check("%s: one name change a key press" % what,
           count("object:property-change:accessible-name") == len(shown), events)
-    inserts = [e[2] for e in events if e[0] == "object:text-changed:insert"]
-    check("%s: the texts inserted are the new texts" % what, inserts == shown, inserts)
+    # Each time the whole text goes and the whole new one comes, from the first character:
+    # where it starts, how long it is, and what it says.
+    inserts = [(e[1], e[3], e[2]) for e in events if e[0] == "object:text-changed:insert"]
+    check("%s: the texts inserted are the new texts" % what,
+          inserts == [(0, len(text), text) for text in shown], inserts)
+    deletes = [(e[1], e[3], e[2]) for e in events if e[0] == "object:text-changed:delete"]
+    check("%s: the texts deleted are the old texts" % what,
+          deletes == [(0, len(text), text) for text in [previous] + shown[:-1]], deletes)
+    check("%s: the feedback is on the screen" % what, showing(feedback))
+    previous = expected
     if lines is not None:
         check("%s: the labels" % what, labels() == sorted(lines), labels())
 
