@@ -118,6 +118,25 @@ TInk InkOf(HWND Form) {
     });
 }
 
+// The feedback's pixels as the screen shows the form's client area: what its own WM_PAINT and
+// the system's erasing left there, not a painting of the test's own.
+TInk InkOnScreen(HWND Form) {
+    RedrawWindow(Form, nullptr, nullptr, RDW_UPDATENOW);
+    return InkOfPainted([Form](HDC Canvas) {
+        const HDC Window = GetDC(Form);
+        BitBlt(Canvas, 0, 0, InkWidth, InkHeight, Window, 0, 0, SRCCOPY);
+        ReleaseDC(Form, Window);
+    });
+}
+
+// The colour at (X, Y) of the form's client area on the screen.
+COLORREF PixelOnScreen(HWND Form, int X, int Y) {
+    const HDC Window = GetDC(Form);
+    const COLORREF Pixel = GetPixel(Window, X, Y);
+    ReleaseDC(Form, Window);
+    return Pixel;
+}
+
 // Text as the form must draw it in blue: the form's face, 19 pixels high (14 points at 96
 // pixels per inch), its top-left corner at (32, 32), on a white canvas.
 TInk BlueTextAt32(const std::string& Text) {
@@ -312,6 +331,61 @@ TEST_F(Win32Form, FeedbackSurvivesTheSystemsRepaint) {
     const TInk After = InkOf(Form.Handle());
     EXPECT_GT(After.Blue, 50);
     EXPECT_EQ(After.Blue, Before.Blue);
+}
+
+// On the screen, through the system's own paint: the background is the button face, and each
+// key's text replaces the last one's, whose pixels are erased where the new text does not cover
+// them.
+TEST_F(Win32Form, EachKeyIsPaintedOverTheLastOnTheButtonFace) {
+    WriteMap("MoveUp=Up\r\n");
+    TForm1 Form;
+    Form.Show(SW_SHOWNORMAL);
+    (void)QuitPosted();
+    const COLORREF Face = GetSysColor(COLOR_BTNFACE);
+    ASSERT_NE(Face, RGB(255, 255, 255));
+    ASSERT_NE(Face, RGB(0, 0, 0));
+    EXPECT_EQ(InkOnScreen(Form.Handle()).Blue, 0);
+    EXPECT_EQ(InkOnScreen(Form.Handle()).Black, 0);
+    for (const POINT At : {POINT{0, 0}, POINT{31, 31}, POINT{300, 100}, POINT{200, 150}}) {
+        EXPECT_EQ(PixelOnScreen(Form.Handle(), At.x, At.y), Face) << At.x << "," << At.y;
+    }
+
+    const struct {
+        WORD Key;
+        std::string Text;
+    } Keys[] = {{VK_UP, MoveUp}, {'A', Unimplemented}, {VK_UP, MoveUp}};
+    for (const auto& Key : Keys) {
+        SCOPED_TRACE(Key.Text);
+        SendKey(Form.Handle(), Key.Key);
+        const TInk Drawn = InkOnScreen(Form.Handle());
+        const TInk Expected = BlueTextAt32(Key.Text);
+        EXPECT_TRUE(Drawn.BluePixels == Expected.BluePixels)
+            << Drawn.BluePixels.size() << " blue pixels, " << Expected.BluePixels.size()
+            << " expected";
+        EXPECT_GT(Drawn.Black, 10);
+        EXPECT_EQ(PixelOnScreen(Form.Handle(), 31, 31), Face);
+        EXPECT_EQ(PixelOnScreen(Form.Handle(), 300, 100), Face);
+    }
+}
+
+// An overlapped window as the system frames one: a caption with its menu and buttons, and a
+// sizing border; the arrow over it, the application's icon.
+TEST_F(Win32Form, IsAnOverlappedWindowOfTheSystemsLook) {
+    TForm1 Form;
+    Form.Show(SW_SHOWNORMAL);
+    const LONG Style = GetWindowLongA(Form.Handle(), GWL_STYLE);
+    const LONG Framed = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    EXPECT_EQ(Style & Framed, Framed);
+    EXPECT_EQ(Style & (WS_POPUP | WS_CHILD | WS_DISABLED), 0);
+    EXPECT_EQ(GetWindowLongA(Form.Handle(), GWL_EXSTYLE), WS_EX_WINDOWEDGE);
+    EXPECT_EQ(GetClassLongPtrA(Form.Handle(), GCL_STYLE), 0u)
+        << "no CS_HREDRAW or CS_VREDRAW: a resize repaints only what it exposes";
+    EXPECT_EQ(reinterpret_cast<HCURSOR>(GetClassLongPtrA(Form.Handle(), GCLP_HCURSOR)),
+              LoadCursor(nullptr, IDC_ARROW));
+    EXPECT_EQ(reinterpret_cast<HICON>(GetClassLongPtrA(Form.Handle(), GCLP_HICON)),
+              LoadIcon(nullptr, IDI_APPLICATION));
+    EXPECT_EQ(GetWindowLongA(Form.ButtonClose, GWL_STYLE) & (WS_CHILD | WS_VISIBLE | BS_TYPEMASK),
+              WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON);
 }
 
 TEST_F(Win32Form, QueuedKeysShowOnlyTheLatestText) {
