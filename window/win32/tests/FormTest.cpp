@@ -137,14 +137,14 @@ COLORREF PixelOnScreen(HWND Form, int X, int Y) {
     return Pixel;
 }
 
-// Text as the form must draw it in blue: the form's face, 19 pixels high (14 points at 96
-// pixels per inch), its top-left corner at (32, 32), on a white canvas.
-TInk BlueTextAt32(const std::string& Text) {
-    return InkOfPainted([&Text](HDC Canvas) {
+// Text as the form must draw it in blue: the form's face, Height pixels high (14 points: 19
+// at 96 pixels per inch), its top-left corner at (32, 32), on a white canvas.
+TInk BlueTextAt32(const std::string& Text, int Height = 19) {
+    return InkOfPainted([&Text, Height](HDC Canvas) {
         const RECT All{0, 0, InkWidth, InkHeight};
         FillRect(Canvas, &All, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         const HFONT Font =
-            CreateFontA(-19, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+            CreateFontA(-Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY,
                         DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
         const HGDIOBJ Previous = SelectObject(Canvas, Font);
@@ -456,6 +456,62 @@ TEST_F(Win32Form, OddFilesLeaveTheProgramUsable) {
         }
         RemoveMap();
     }
+}
+
+// The form's design is for 96 pixels per inch: on another screen its window, its button and
+// their font grow with the screen, and the feedback text keeps its 14 points, drawn from the
+// same corner. Run at 96 with the others, and at 120 and 144 in Wine prefixes of their own.
+TEST_F(Win32Form, FollowsTheScreensResolution) {
+    struct TLook {
+        int PixelsPerInch;
+        SIZE Window;
+        RECT Button;
+        LONG FontHeight; // the window's font, as the button has it
+        int TextHeight;  // the feedback's characters
+    };
+    const TLook Looks[] = {
+        {96, {429, 224}, {336, 136, 411, 161}, -11, 19},
+        {120, {536, 280}, {420, 170, 514, 201}, -14, 23},
+        {144, {644, 336}, {504, 204, 617, 242}, -17, 28},
+    };
+    const HDC Screen = GetDC(nullptr);
+    const int PixelsPerInch = GetDeviceCaps(Screen, LOGPIXELSY);
+    ReleaseDC(nullptr, Screen);
+    const TLook* Look = nullptr;
+    for (const TLook& Each : Looks) {
+        Look = Each.PixelsPerInch == PixelsPerInch ? &Each : Look;
+    }
+    ASSERT_NE(Look, nullptr) << "no look written down for " << PixelsPerInch << " pixels per inch";
+
+    WriteMap("MoveUp=Up\r\n");
+    TForm1 Form;
+    Form.Show(SW_SHOWNORMAL);
+    (void)QuitPosted();
+    RECT Window;
+    GetWindowRect(Form.Handle(), &Window);
+    EXPECT_EQ(Window.left, MulDiv(192, PixelsPerInch, 96));
+    EXPECT_EQ(Window.top, MulDiv(107, PixelsPerInch, 96));
+    EXPECT_EQ(Window.right - Window.left, Look->Window.cx);
+    EXPECT_EQ(Window.bottom - Window.top, Look->Window.cy);
+    RECT Button;
+    GetWindowRect(Form.ButtonClose, &Button);
+    MapWindowPoints(nullptr, Form.Handle(), reinterpret_cast<POINT*>(&Button), 2);
+    EXPECT_EQ(Button.left, Look->Button.left);
+    EXPECT_EQ(Button.top, Look->Button.top);
+    EXPECT_EQ(Button.right, Look->Button.right);
+    EXPECT_EQ(Button.bottom, Look->Button.bottom);
+    LOGFONTA Font{};
+    ASSERT_NE(GetObjectA(reinterpret_cast<HFONT>(SendMessageA(Form.ButtonClose, WM_GETFONT, 0, 0)),
+                         sizeof Font, &Font),
+              0);
+    EXPECT_EQ(Font.lfHeight, Look->FontHeight);
+    EXPECT_STREQ(Font.lfFaceName, "MS Sans Serif");
+
+    SendKey(Form.Handle(), VK_UP);
+    const TInk Expected = BlueTextAt32(MoveUp, Look->TextHeight);
+    EXPECT_GT(Expected.Blue, 50);
+    EXPECT_TRUE(InkOf(Form.Handle()).BluePixels == Expected.BluePixels);
+    EXPECT_TRUE(InkOnScreen(Form.Handle()).BluePixels == Expected.BluePixels);
 }
 
 TEST_F(Win32Form, FollowsTheFormDescription) {
