@@ -424,7 +424,13 @@ void FormTest::FeedbackIsReadableByScreenReaders() {
     QAccessibleInterface* Feedback = ChildWithRole(Form, QAccessible::Notification);
     QVERIFY(Feedback != nullptr);
     QCOMPARE(Feedback->parent(), Form);
-    QCOMPARE(Form->indexOfChild(Feedback), Form->childCount() - 1);
+    // The button is the window's only widget, and the feedback comes after it.
+    QCOMPARE(Form->childCount(), 2);
+    QCOMPARE(Form->child(0), Button);
+    QCOMPARE(Form->indexOfChild(Button), 0);
+    QCOMPARE(Form->child(1), Feedback);
+    QCOMPARE(Form->indexOfChild(Feedback), 1);
+    QCOMPARE(Form->indexOfChild(nullptr), -1);
     QVERIFY(Feedback->textInterface() != nullptr);
     // Before the first key: no text, not on the screen, of no size at the window's corner.
     QCOMPARE(Feedback->text(QAccessible::Name), QString());
