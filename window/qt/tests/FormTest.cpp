@@ -169,6 +169,7 @@ private slots:
     void ClosingEndsTheProgram();
     void ButtonNeverTakesTheFocus();
     void DrawsBlueTextWithABlackShadow();
+    void ColoursStayUnderADarkTheme();
     void FeedbackSurvivesTheWindowSystemsRepaint();
     void QueuedKeysShowOnlyTheLatestText();
     void HandlerExceptionsAreShownAndTheProgramGoesOn();
@@ -352,6 +353,24 @@ void FormTest::DrawsBlueTextWithABlackShadow() {
                      qPrintable(QString("blue at %1,%2 without its shadow").arg(X).arg(Y)));
         }
     }
+}
+
+// A theme of light text on a dark face leaves the feedback's colours as they are: blue on a
+// black shadow.
+void FormTest::ColoursStayUnderADarkTheme() {
+    WriteMap("MoveUp=Up\n");
+    TShownForm Shown;
+    QPalette Dark = Shown.Form.palette();
+    for (const QPalette::ColorRole Role :
+         {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+        Dark.setColor(Role, Qt::white);
+    }
+    Shown.Form.setPalette(Dark);
+    Shown.Press(Qt::Key_Up);
+    const TInk Ink = InkOf(Shown.Form);
+    QVERIFY(Ink.Blue > 50);
+    QVERIFY(Ink.Black > 10);
+    QVERIFY(Ink.Shadowed);
 }
 
 void FormTest::FeedbackSurvivesTheWindowSystemsRepaint() {
