@@ -253,6 +253,44 @@ TEST_F(Win32Form, ButtonCloses) {
     EXPECT_TRUE(QuitPosted());
 }
 
+// The button looks pushed while the mouse holds it down over it, and only then.
+TEST_F(Win32Form, ButtonLooksPushedWhileHeldOverIt) {
+    TForm1 Form;
+    Form.Show(SW_SHOWNORMAL);
+    (void)QuitPosted();
+    const HWND Button = Form.ButtonClose;
+    const auto Pushed = [Button] {
+        return (SendMessageA(Button, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0;
+    };
+    const struct {
+        const char* Step;
+        UINT Message;
+        POINT At;
+        bool Pushed;
+    } Steps[] = {
+        {"passing over it", WM_MOUSEMOVE, {10, 10}, false},
+        {"pressed on it", WM_LBUTTONDOWN, {10, 10}, true},
+        {"moved within it", WM_MOUSEMOVE, {20, 12}, true},
+        {"moved off it", WM_MOUSEMOVE, {200, 200}, false},
+        {"moved back", WM_MOUSEMOVE, {5, 5}, true},
+        {"released off it", WM_LBUTTONUP, {200, 200}, false},
+        {"passing over it again", WM_MOUSEMOVE, {10, 10}, false},
+    };
+    for (const auto& Step : Steps) {
+        SendMessageA(Button, Step.Message, Step.Message == WM_LBUTTONDOWN ? MK_LBUTTON : 0,
+                     MAKELPARAM(Step.At.x, Step.At.y));
+        EXPECT_EQ(Pushed(), Step.Pushed) << Step.Step;
+    }
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_FALSE(QuitPosted());
+    // Pressed, then the capture taken away: no longer pushed.
+    SendMessageA(Button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    ASSERT_TRUE(Pushed());
+    ReleaseCapture();
+    EXPECT_FALSE(Pushed());
+    EXPECT_FALSE(QuitPosted());
+}
+
 TEST_F(Win32Form, ButtonNeverKeepsTheFocus) {
     WriteMap("MoveUp=Enter\r\n");
     TForm1 Form;
@@ -506,6 +544,14 @@ TEST_F(Win32Form, FollowsTheScreensResolution) {
               0);
     EXPECT_EQ(Font.lfHeight, Look->FontHeight);
     EXPECT_STREQ(Font.lfFaceName, "MS Sans Serif");
+    // No style: the face's own width, upright, of normal weight, in the default character set.
+    EXPECT_EQ(Font.lfWidth, 0);
+    EXPECT_EQ(Font.lfEscapement, 0);
+    EXPECT_EQ(Font.lfOrientation, 0);
+    EXPECT_EQ(Font.lfWeight, FW_NORMAL);
+    EXPECT_EQ(Font.lfItalic | Font.lfUnderline | Font.lfStrikeOut, 0);
+    EXPECT_EQ(Font.lfCharSet, DEFAULT_CHARSET);
+    EXPECT_EQ(Font.lfQuality, NONANTIALIASED_QUALITY);
 
     SendKey(Form.Handle(), VK_UP);
     const TInk Expected = BlueTextAt32(MoveUp, Look->TextHeight);
