@@ -379,6 +379,7 @@ TEST_F(Win32Form, EachKeyIsPaintedOverTheLastOnTheButtonFace) {
     TForm1 Form;
     Form.Show(SW_SHOWNORMAL);
     (void)QuitPosted();
+    EXPECT_TRUE(IsWindowVisible(Form.Handle()));
     const COLORREF Face = GetSysColor(COLOR_BTNFACE);
     ASSERT_NE(Face, RGB(255, 255, 255));
     ASSERT_NE(Face, RGB(0, 0, 0));
@@ -404,6 +405,18 @@ TEST_F(Win32Form, EachKeyIsPaintedOverTheLastOnTheButtonFace) {
         EXPECT_EQ(PixelOnScreen(Form.Handle(), 31, 31), Face);
         EXPECT_EQ(PixelOnScreen(Form.Handle(), 300, 100), Face);
     }
+}
+
+// A form gone takes its window with it.
+TEST_F(Win32Form, ItsWindowGoesWithIt) {
+    HWND Window = nullptr;
+    {
+        TForm1 Form;
+        Form.Show(SW_SHOWNORMAL);
+        Window = Form.Handle();
+        ASSERT_TRUE(IsWindow(Window));
+    }
+    EXPECT_FALSE(IsWindow(Window));
 }
 
 // An overlapped window as the system frames one: a caption with its menu and buttons, and a
