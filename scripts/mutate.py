@@ -882,11 +882,28 @@ class TBuild:
 WINE_PREFIX: Path | None = None
 
 
-def WineEnv(Build: TBuild) -> dict[str, str]:
+def WineEnv(Build: TBuild | None) -> dict[str, str]:
     Env = dict(os.environ)
-    Env.update(WINEPREFIX=str(WINE_PREFIX), WINEARCH="win32", WINEDEBUG="-all",
+    Prefix = WINE_PREFIX if Build is None else WorkerWinePrefix(Build)
+    Env.update(WINEPREFIX=str(Prefix), WINEARCH="win32", WINEDEBUG="-all",
                WINEDLLOVERRIDES="mscoree,mshtml=")
     return Env
+
+
+def WorkerWinePrefix(Build: TBuild) -> Path:
+    """A worker's own Wine prefix, linked from the shared one: Wine has one foreground window
+    for all the programs of a prefix, so tests that must run alone (learn-wine) would take
+    each other's keys across workers sharing one."""
+    assert WINE_PREFIX is not None
+    Prefix = Build.Tree.parent / "wineprefix"
+    if not (Prefix / "system.reg").exists():
+        shutil.rmtree(Prefix, ignore_errors=True)
+        shutil.copytree(WINE_PREFIX, Prefix, symlinks=True, copy_function=os.link,
+                        ignore=shutil.ignore_patterns("*.reg", "wineserver"))
+        # The registry is written anew by each prefix's server: copies, not links.
+        for Registry in WINE_PREFIX.glob("*.reg"):
+            shutil.copy2(Registry, Prefix / Registry.name)
+    return Prefix
 
 
 def PrepareWinePrefix(Work: Path) -> None:

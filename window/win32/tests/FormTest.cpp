@@ -437,6 +437,7 @@ TEST_F(Win32Form, IsAnOverlappedWindowOfTheSystemsLook) {
               LoadIcon(nullptr, IDI_APPLICATION));
     EXPECT_EQ(GetWindowLongA(Form.ButtonClose, GWL_STYLE) & (WS_CHILD | WS_VISIBLE | BS_TYPEMASK),
               WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON);
+    EXPECT_EQ(GetWindowLongA(Form.ButtonClose, GWL_EXSTYLE), 0) << "a plain border";
 }
 
 TEST_F(Win32Form, QueuedKeysShowOnlyTheLatestText) {
