@@ -250,7 +250,10 @@ TEST_F(Win32Form, ButtonCloses) {
     (void)QuitPosted();
     SendMessageA(Form.ButtonClose, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
     SendMessageA(Form.ButtonClose, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
-    EXPECT_TRUE(QuitPosted());
+    // The program's exit status is the quit message's: 0, a normal end.
+    MSG Quit;
+    ASSERT_TRUE(PeekMessageA(&Quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(Quit.wParam, 0u);
 }
 
 // The button looks pushed while the mouse holds it down over it, and only then.

@@ -197,8 +197,21 @@ TEST_F(MsaaClient, FindsTheFeedbackAndReadsEachNewText) {
     ClientToScreen(Form.Handle(), &Origin);
     EXPECT_EQ(Left - Origin.x, 32);
     EXPECT_EQ(Top - Origin.y, 32);
-    EXPECT_GT(Width, 100);
-    EXPECT_GT(Height, 10);
+    // The last text's extent in the form's face, 19 pixels high, and a pixel more each way
+    // for the shadow.
+    const HDC Screen = GetDC(nullptr);
+    const HFONT Font = CreateFontA(-19, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                   OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY,
+                                   DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
+    const HGDIOBJ Previous = SelectObject(Screen, Font);
+    SIZE Extent{};
+    GetTextExtentPoint32A(Screen, "Move Up Key Pressed", 19, &Extent);
+    SelectObject(Screen, Previous);
+    DeleteObject(Font);
+    ReleaseDC(nullptr, Screen);
+    EXPECT_GT(Extent.cx, 100);
+    EXPECT_EQ(Width, Extent.cx + 1);
+    EXPECT_EQ(Height, Extent.cy + 1);
     VARIANT Hit{};
     ASSERT_EQ(Client->accHitTest(Left + 5, Top + 5, &Hit), S_OK);
     EXPECT_EQ(Hit.vt, VT_I4);
