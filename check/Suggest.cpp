@@ -297,23 +297,21 @@ struct TMeant {
     unsigned Fixes = FixNone;
 };
 
-// The shortcut text that Text was meant to be: modifiers taken from its front, and from its
-// back when they follow the key, whatever joins them; the rest a key by KeyMeant.
-std::optional<TMeant> ShortCutMeant(std::string_view Text) {
-    unsigned Fixes = FixNone;
-    const auto Trimmed = [&](std::string_view Part) {
-        while (!Part.empty() && IsBlank(Part.front())) {
-            Part.remove_prefix(1);
-            Fixes |= FixSpaces;
-        }
-        while (!Part.empty() && IsBlank(Part.back())) {
-            Part.remove_suffix(1);
-            Fixes |= FixSpaces;
-        }
-        return Part;
-    };
-    std::string_view Rest = Trimmed(Text);
-    TShortCut Modifiers = 0;
+// Text without the blanks at either end; FixSpaces added to Fixes when there were any.
+std::string_view TrimmedNoting(std::string_view Text, unsigned& Fixes) {
+    while (!Text.empty() && IsBlank(Text.front())) {
+        Text.remove_prefix(1);
+        Fixes |= FixSpaces;
+    }
+    while (!Text.empty() && IsBlank(Text.back())) {
+        Text.remove_suffix(1);
+        Fixes |= FixSpaces;
+    }
+    return Text;
+}
+
+// Takes the modifiers from Rest's front, whatever joins them, into Modifiers.
+void TakeLeadingModifiers(std::string_view& Rest, TShortCut& Modifiers, unsigned& Fixes) {
     for (;;) {
         if (Rest.starts_with('^') && Rest.size() > 1) {
             Modifiers |= ShortCutCtrl;
@@ -327,13 +325,16 @@ std::optional<TMeant> ShortCutMeant(std::string_view Text) {
                 ? ModifierMeant(Rest.substr(0, Length))
                 : std::nullopt;
         if (!Bit) {
-            break;
+            return;
         }
         Modifiers |= *Bit;
         Fixes |= Joiner.Fix;
         Rest.remove_prefix(Length + Joiner.Length);
     }
-    // Modifiers after the key: a word at the end with a joiner before it.
+}
+
+// Takes the modifiers after the key from Rest's back: a word at the end with a joiner before it.
+void TakeTrailingModifiers(std::string_view& Rest, TShortCut& Modifiers, unsigned& Fixes) {
     for (;;) {
         std::size_t Start = Rest.size();
         // The word at the end, found from the end: a value may be thousands of letters long.
@@ -354,16 +355,16 @@ std::optional<TMeant> ShortCutMeant(std::string_view Text) {
                                                  ? ModifierMeant(Rest.substr(Start))
                                                  : std::nullopt;
         if (!Bit) {
-            break;
+            return;
         }
         Modifiers |= *Bit;
         Fixes |= FixModAfter;
         Rest = Rest.substr(0, Before);
     }
-    const std::optional<std::string> Key = KeyMeant(Rest);
-    if (!Key) {
-        return std::nullopt;
-    }
+}
+
+// The shortcut text of Modifiers and Key, in the form the key map writes: Shift, Ctrl, Alt.
+std::string WrittenShortCut(TShortCut Modifiers, std::string_view Key) {
     std::string Written;
     for (std::size_t I = 0; I < ModifierNames.size(); ++I) {
         constexpr std::array<TShortCut, 3> Bits{ShortCutShift, ShortCutCtrl, ShortCutAlt};
@@ -371,7 +372,23 @@ std::optional<TMeant> ShortCutMeant(std::string_view Text) {
             Written.append(ModifierNames[I]).append("+");
         }
     }
-    Written += *Key;
+    Written += Key;
+    return Written;
+}
+
+// The shortcut text that Text was meant to be: modifiers taken from its front, and from its
+// back when they follow the key, whatever joins them; the rest a key by KeyMeant.
+std::optional<TMeant> ShortCutMeant(std::string_view Text) {
+    unsigned Fixes = FixNone;
+    std::string_view Rest = TrimmedNoting(Text, Fixes);
+    TShortCut Modifiers = 0;
+    TakeLeadingModifiers(Rest, Modifiers, Fixes);
+    TakeTrailingModifiers(Rest, Modifiers, Fixes);
+    const std::optional<std::string> Key = KeyMeant(Rest);
+    if (!Key) {
+        return std::nullopt;
+    }
+    const std::string Written = WrittenShortCut(Modifiers, *Key);
     const TShortCut Value = ShortCutFromText(Written);
     if (Value == 0) {
         return std::nullopt;

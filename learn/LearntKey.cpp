@@ -19,23 +19,20 @@ std::string VirtualKeyName(TShortCut Value) {
 } // namespace
 
 std::string TLearntKey::Line() const {
-    std::string Result = check::Hex(ShortCut);
-    if (!Text.empty()) {
-        Result += " " + Text;
-    }
-    if (!Note.empty()) {
-        Result += "\t" + Note;
-    }
-    return Result;
+    return Joined(" ", "\t");
 }
 
 std::string TLearntKey::Shown() const {
+    return Joined("  ", "\n");
+}
+
+std::string TLearntKey::Joined(std::string_view BeforeText, std::string_view BeforeNote) const {
     std::string Result = check::Hex(ShortCut);
     if (!Text.empty()) {
-        Result += "  " + Text;
+        Result.append(BeforeText).append(Text);
     }
     if (!Note.empty()) {
-        Result += "\n" + Note;
+        Result.append(BeforeNote).append(Note);
     }
     return Result;
 }

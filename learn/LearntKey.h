@@ -26,6 +26,11 @@ struct TLearntKey {
 
     // The entry to paste for Action ("MoveUp=Ctrl+U"); empty when no text names the key.
     [[nodiscard]] std::string Entry(std::string_view Action) const;
+
+private:
+    // The value, then the text and the note where there are any, each after its separator.
+    [[nodiscard]] std::string Joined(std::string_view BeforeText,
+                                     std::string_view BeforeNote) const;
 };
 
 inline constexpr std::string_view NoCodeNote = "this key has no code";

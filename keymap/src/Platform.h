@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,8 +29,16 @@ namespace keymap::platform {
 // CaseHash(A, Key) == CaseHash(B, Key). Without Key, equal hashes cannot be chosen.
 [[nodiscard]] std::uint64_t CaseHash(std::string_view Text, const THashKey& Key);
 
-// A key no one outside the process can know, from the system's random source.
+// A key no one outside the process can know, from the system's random source (RandomKey.cpp,
+// on the two services below).
 [[nodiscard]] THashKey RandomHashKey();
+
+// Fills Bytes from the system's random source; false when it cannot.
+[[nodiscard]] bool SystemRandom(std::span<unsigned char> Bytes);
+
+// A key from the clock and the process, for a system without a random source: a file written
+// beforehand cannot know it either.
+[[nodiscard]] THashKey MomentKey();
 
 // The name that the keyboard layout gives the key with this virtual-key code; empty when the
 // key has none.

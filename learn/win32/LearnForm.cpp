@@ -1,6 +1,7 @@
 #include "LearnForm.h"
 
 #include "actions/KeyboardActions.h"
+#include "actions/win32/Utf8Text.h"
 #include "learn/LearntKey.h"
 #include "window/win32/Application.h"
 #include "window/win32/FeedbackAccessible.h"
@@ -13,6 +14,8 @@ namespace {
 
 using keymap::win32::EventLiveRegionChanged;
 using keymap::win32::Guarded;
+using keymap::win32::Utf8FromWide;
+using keymap::win32::WideFromUtf8;
 
 constexpr const wchar_t* ClassName = L"TLearnForm";
 constexpr int FormWidth = 560;
@@ -21,22 +24,10 @@ constexpr int Margin = 32;
 constexpr int ButtonCopyId = 1;
 constexpr int ButtonCloseId = 2;
 
-std::wstring Wide(const std::string& Text) {
-    const int Size = MultiByteToWideChar(CP_UTF8, 0, Text.data(), int(Text.size()), nullptr, 0);
-    std::wstring Out(std::size_t(Size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, Text.data(), int(Text.size()), Out.data(), Size);
-    return Out;
-}
-
 std::string TextOf(HWND Window) {
     std::wstring Text(std::size_t(GetWindowTextLengthW(Window)) + 1, L'\0');
     Text.resize(std::size_t(GetWindowTextW(Window, Text.data(), int(Text.size()))));
-    const int Size = WideCharToMultiByte(CP_UTF8, 0, Text.data(), int(Text.size()), nullptr, 0,
-                                         nullptr, nullptr);
-    std::string Out(std::size_t(Size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, Text.data(), int(Text.size()), Out.data(), Size, nullptr,
-                        nullptr);
-    return Out;
+    return Utf8FromWide(Text);
 }
 
 // Static text, which the system's accessibility proxies expose with the text as its name;
@@ -60,7 +51,7 @@ HWND MakeButton(HWND Form, const wchar_t* Caption, RECT Place, int Id, HFONT Fon
 }
 
 void SetText(HWND Window, const std::string& Text) {
-    SetWindowTextW(Window, Wide(Text).c_str());
+    SetWindowTextW(Window, WideFromUtf8(Text).c_str());
     // What a screen reader follows to read a changed text.
     NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, Window, OBJID_CLIENT, CHILDID_SELF);
 }
@@ -69,19 +60,11 @@ void SetText(HWND Window, const std::string& Text) {
 
 TLearnForm::TLearnForm(HANDLE Output) : FOutput(Output) {
     const HINSTANCE Instance = GetModuleHandleW(nullptr);
-    WNDCLASSW Class{};
-    if (GetClassInfoW(Instance, ClassName, &Class) == 0) {
-        Class.lpfnWndProc = &TLearnForm::WindowProc;
-        Class.hInstance = Instance;
-        Class.hCursor = LoadCursor(nullptr, IDC_ARROW);
-        Class.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
-        Class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        Class.lpszClassName = ClassName;
-        RegisterClassW(&Class);
-    }
-    FHandle = CreateWindowExW(
-        0, ClassName, L"Learn a key", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-        CW_USEDEFAULT, CW_USEDEFAULT, FormWidth, FormHeight, nullptr, nullptr, Instance, this);
+    RegisterFormClass(ClassName);
+    FHandle = CreateWindowExW(0, ClassName, L"Learn a key",
+                              WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+                              CW_USEDEFAULT, CW_USEDEFAULT, FormWidth, FormHeight, nullptr, nullptr,
+                              Instance, CreateParam(this));
     FFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     FShownFont = CreateFontW(-19, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
@@ -99,10 +82,7 @@ TLearnForm::TLearnForm(HANDLE Output) : FOutput(Output) {
 }
 
 TLearnForm::~TLearnForm() {
-    if (FHandle != nullptr) {
-        SetWindowLongPtrW(FHandle, GWLP_USERDATA, 0);
-        DestroyWindow(FHandle);
-    }
+    DestroyForm();
     if (FShownFont != nullptr) {
         DeleteObject(FShownFont);
     }
@@ -150,7 +130,7 @@ void TLearnForm::Learn(TKeyPress Press) {
 }
 
 void TLearnForm::ButtonCopyClick() {
-    const std::wstring Text = Wide(MoveUpLine());
+    const std::wstring Text = WideFromUtf8(MoveUpLine());
     if (OpenClipboard(FHandle) == 0) {
         return;
     }
@@ -164,20 +144,6 @@ void TLearnForm::ButtonCopyClick() {
         }
     }
     CloseClipboard();
-}
-
-LRESULT CALLBACK TLearnForm::WindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
-    if (Message == WM_NCCREATE) {
-        const auto* Create = reinterpret_cast<const CREATESTRUCTW*>(LParam);
-        auto* Created = static_cast<TLearnForm*>(Create->lpCreateParams);
-        Created->FHandle = Window;
-        SetWindowLongPtrW(Window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(Created));
-    }
-    auto* Form = reinterpret_cast<TLearnForm*>(GetWindowLongPtrW(Window, GWLP_USERDATA));
-    if (Form == nullptr) {
-        return DefWindowProcW(Window, Message, WParam, LParam);
-    }
-    return Form->Dispatch(Message, WParam, LParam);
 }
 
 LRESULT TLearnForm::Dispatch(UINT Message, WPARAM WParam, LPARAM LParam) {

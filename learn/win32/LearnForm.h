@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actions/KeyPress.h"
+#include "window/win32/FormWindow.h"
 
 #include <windows.h>
 
@@ -13,16 +14,13 @@ namespace keymap::learn::win32 {
 // shown with the text to write for it, and written as a line to Output when there is one. No
 // key goes on to the default processing, so Alt, F10 and Alt+F4 are learnt like any other;
 // its Close button and its frame close it.
-class TLearnForm {
+class TLearnForm : public keymap::win32::TFormWindow {
 public:
     explicit TLearnForm(HANDLE Output);
     ~TLearnForm();
-    TLearnForm(const TLearnForm&) = delete;
-    TLearnForm& operator=(const TLearnForm&) = delete;
 
     void Show(int CmdShow);
 
-    [[nodiscard]] HWND Handle() const { return FHandle; }
     HWND ButtonCopy = nullptr;
     HWND ButtonClose = nullptr;
 
@@ -35,12 +33,10 @@ public:
     void Learn(TKeyPress Press);
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
-    LRESULT Dispatch(UINT Message, WPARAM WParam, LPARAM LParam);
+    LRESULT Dispatch(UINT Message, WPARAM WParam, LPARAM LParam) override;
     void ButtonCopyClick();
 
     HANDLE FOutput;
-    HWND FHandle = nullptr;
     HWND FShown = nullptr;
     HWND FMoveUpLine = nullptr;
     HWND FCloseLine = nullptr;

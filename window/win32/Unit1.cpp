@@ -64,17 +64,7 @@ LRESULT CALLBACK ButtonProc(HWND Button, UINT Message, WPARAM WParam, LPARAM LPa
 
 TForm1::TForm1() {
     const HINSTANCE Instance = GetModuleHandleA(nullptr);
-    WNDCLASSA Class{};
-    if (GetClassInfoA(Instance, ClassName, &Class) == 0) {
-        // No CS_HREDRAW or CS_VREDRAW: a resize repaints only what it exposes.
-        Class.lpfnWndProc = &TForm1::WindowProc;
-        Class.hInstance = Instance;
-        Class.hCursor = LoadCursor(nullptr, IDC_ARROW);
-        Class.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
-        Class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        Class.lpszClassName = ClassName;
-        RegisterClassA(&Class);
-    }
+    RegisterFormClass(ClassName);
     const HDC Screen = GetDC(nullptr);
     FPixelsPerInch = GetDeviceCaps(Screen, LOGPIXELSY);
     ReleaseDC(nullptr, Screen);
@@ -82,7 +72,7 @@ TForm1::TForm1() {
     const auto& Form = Form1Description.Form;
     FHandle = CreateWindowExA(0, ClassName, Form.Caption, WS_OVERLAPPEDWINDOW, Scaled(Form.Left),
                               Scaled(Form.Top), Scaled(Form.Width), Scaled(Form.Height), nullptr,
-                              nullptr, Instance, this);
+                              nullptr, Instance, CreateParam(this));
 
     FFont = CreateFormFont(Scaled(Form1Description.FontHeight));
     const auto& Button = Form1Description.ButtonClose;
@@ -101,10 +91,7 @@ TForm1::TForm1() {
 }
 
 TForm1::~TForm1() {
-    if (FHandle != nullptr) {
-        SetWindowLongPtrA(FHandle, GWLP_USERDATA, 0);
-        DestroyWindow(FHandle);
-    }
+    DestroyForm();
     if (FFont != nullptr) {
         DeleteObject(FFont);
     }
@@ -176,20 +163,6 @@ RECT TForm1::FeedbackRect() const {
     ReleaseDC(FHandle, Canvas);
     // One pixel more each way for the shadow.
     return {Left, Top, Left + Extent.cx + 1, Top + Extent.cy + 1};
-}
-
-LRESULT CALLBACK TForm1::WindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
-    if (Message == WM_NCCREATE) {
-        const auto* Create = reinterpret_cast<const CREATESTRUCTA*>(LParam);
-        auto* Created = static_cast<TForm1*>(Create->lpCreateParams);
-        Created->FHandle = Window;
-        SetWindowLongPtrA(Window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(Created));
-    }
-    auto* Form = reinterpret_cast<TForm1*>(GetWindowLongPtrA(Window, GWLP_USERDATA));
-    if (Form == nullptr) {
-        return DefWindowProcA(Window, Message, WParam, LParam);
-    }
-    return Form->Dispatch(Message, WParam, LParam);
 }
 
 LRESULT TForm1::Dispatch(UINT Message, WPARAM WParam, LPARAM LParam) {

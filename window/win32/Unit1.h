@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FormWindow.h"
 #include "actions/KeyboardActions.h"
 #include "keymap/ShortCut.h"
 
@@ -15,16 +16,13 @@ class TFeedbackAccessible;
 // The program's one window, on the system's own windows. At start-up it resolves the
 // shortcuts of MoveUp and Close from keyboard.ini beside the executable; every key press then
 // shows whether it was MoveUp's, and Close's closes the window, which ends the message loop.
-class TForm1 : private TForm1Keys {
+class TForm1 : public TFormWindow, private TForm1Keys {
 public:
     TForm1();
     ~TForm1();
-    TForm1(const TForm1&) = delete;
-    TForm1& operator=(const TForm1&) = delete;
 
     void Show(int CmdShow);
 
-    [[nodiscard]] HWND Handle() const { return FHandle; }
     HWND ButtonClose = nullptr;
 
     // The text the last key press shows; empty before the first.
@@ -33,8 +31,7 @@ public:
     void FormKeyDown(void* Sender, WORD& Key, TShiftState Shift);
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
-    LRESULT Dispatch(UINT Message, WPARAM WParam, LPARAM LParam);
+    LRESULT Dispatch(UINT Message, WPARAM WParam, LPARAM LParam) override;
 
     void FormCreate(void* Sender);
     void ButtonCloseClick(void* Sender);
@@ -43,7 +40,6 @@ private:
     [[nodiscard]] RECT FeedbackRect() const;
     [[nodiscard]] int Scaled(int DesignPixels) const;
 
-    HWND FHandle = nullptr;
     HFONT FFont = nullptr;
     int FPixelsPerInch = 96;
     std::string FFeedback;

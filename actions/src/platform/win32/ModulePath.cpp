@@ -1,5 +1,7 @@
 #include "ModulePath.h"
 
+#include "actions/win32/Utf8Text.h"
+
 #include <windows.h>
 
 #include <vector>
@@ -27,15 +29,6 @@ std::optional<std::wstring> ModuleFileName() {
     }
 }
 
-std::string Utf8(const std::wstring& Text) {
-    const int Size = WideCharToMultiByte(CP_UTF8, 0, Text.data(), int(Text.size()), nullptr, 0,
-                                         nullptr, nullptr);
-    std::string Out(std::size_t(Size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, Text.data(), int(Text.size()), Out.data(), Size, nullptr,
-                        nullptr);
-    return Out;
-}
-
 } // namespace
 
 // The profile calls reach a long path through its short name themselves.
@@ -49,7 +42,7 @@ std::optional<std::string> ExecutableDirectory(std::size_t /*NameLength*/) {
     if (Cut == std::wstring::npos) {
         return std::nullopt;
     }
-    return Utf8(Full->substr(0, Cut + 1));
+    return win32::Utf8FromWide(std::wstring_view(*Full).substr(0, Cut + 1));
 }
 
 } // namespace keymap

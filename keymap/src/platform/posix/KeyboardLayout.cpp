@@ -214,26 +214,32 @@ bool AsciiLetter(char32_t C) {
     return (C >= U'a' && C <= U'z') || (C >= U'A' && C <= U'Z');
 }
 
-TLayoutModel ModelOf(xkb_keymap* Keymap, std::string Description) {
-    TLayoutModel Model;
-    Model.Description = std::move(Description);
-    std::array<bool, 256> Taken{};
-    struct TCandidate {
-        std::uint32_t KeyCode;
-        char32_t Unshifted;
-        char32_t Shifted;
-        std::uint8_t Code = 0;
-    };
-    std::vector<TCandidate> Candidates;
+// A key of the main block that types something other than a digit or an ASCII letter, and
+// the code it gets (0 until one is found).
+struct TCandidate {
+    std::uint32_t KeyCode;
+    char32_t Unshifted;
+    char32_t Shifted;
+    std::uint8_t Code = 0;
+};
+
+// The codes already given, to ASCII letters or to keys.
+using TTakenCodes = std::array<bool, 256>;
+
+// A layout whose letter keys type other letters (Cyrillic, Greek) keeps the Latin letters'
+// codes on them, and gives its other keys the codes of their places, as Windows does.
+bool IsLatinLayout(xkb_keymap* Keymap) {
     std::size_t LatinLetters = 0;
     for (const std::uint32_t KeyCode : LetterKeyCodes) {
         LatinLetters += AsciiLetter(CharacterAt(Keymap, KeyCode, 0)) ? 1 : 0;
     }
-    // A layout whose letter keys type other letters (Cyrillic, Greek) keeps the Latin letters'
-    // codes on them, and gives its other keys the codes of their places, as Windows does.
-    const bool LatinLayout = LatinLetters * 2 >= LetterKeyCodes.size();
-    // The keys of the main block only: elsewhere a character (the keypad's parentheses, say)
-    // gives no key a code.
+    return LatinLetters * 2 >= LetterKeyCodes.size();
+}
+
+// The keys that want a code; the letters' codes marked in Taken. The keys of the main block
+// only: elsewhere a character (the keypad's parentheses, say) gives no key a code.
+std::vector<TCandidate> CandidatesOf(xkb_keymap* Keymap, bool LatinLayout, TTakenCodes& Taken) {
+    std::vector<TCandidate> Candidates;
     for (const TPositionCode& Place : UsPositions) {
         const std::uint32_t KeyCode = Place.KeyCode;
         const char32_t Unshifted = CharacterAt(Keymap, KeyCode, 0);
@@ -249,6 +255,12 @@ TLayoutModel ModelOf(xkb_keymap* Keymap, std::string Description) {
         }
         Candidates.push_back({KeyCode, Unshifted, CharacterAt(Keymap, KeyCode, 1)});
     }
+    return Candidates;
+}
+
+// Gives each candidate a free code: by its characters on a Latin layout, then by its place
+// on the US keyboard, then a spare one.
+void AssignCodes(std::vector<TCandidate>& Candidates, bool LatinLayout, TTakenCodes& Taken) {
     const auto Assign = [&](TCandidate& Key, std::uint8_t Code) {
         if (Key.Code == 0 && Code != 0 && !Taken[Code]) {
             Key.Code = Code;
@@ -277,6 +289,17 @@ TLayoutModel ModelOf(xkb_keymap* Keymap, std::string Description) {
         for (const std::uint8_t Code : SpareCodes) {
             Assign(Key, Code);
         }
+    }
+}
+
+TLayoutModel ModelOf(xkb_keymap* Keymap, std::string Description) {
+    TLayoutModel Model;
+    Model.Description = std::move(Description);
+    TTakenCodes Taken{};
+    const bool LatinLayout = IsLatinLayout(Keymap);
+    std::vector<TCandidate> Candidates = CandidatesOf(Keymap, LatinLayout, Taken);
+    AssignCodes(Candidates, LatinLayout, Taken);
+    for (const TCandidate& Key : Candidates) {
         if (Key.Code == 0) {
             continue;
         }

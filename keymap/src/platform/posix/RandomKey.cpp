@@ -1,4 +1,4 @@
-// The indexes' hash key, from the kernel's random source.
+// Random bytes from the kernel's random source.
 
 #include "Platform.h"
 
@@ -10,10 +10,10 @@
 #include <unistd.h>
 
 namespace keymap::platform {
-namespace {
 
-// Fills Size bytes at Data from the kernel; false when it cannot.
-bool KernelRandom(unsigned char* Data, std::size_t Size) {
+bool SystemRandom(std::span<unsigned char> Bytes) {
+    unsigned char* Data = Bytes.data();
+    std::size_t Size = Bytes.size();
     while (Size != 0) {
         const ssize_t Got = ::getrandom(Data, Size, 0);
         if (Got < 0) {
@@ -47,23 +47,11 @@ bool KernelRandom(unsigned char* Data, std::size_t Size) {
     return Size == 0;
 }
 
-} // namespace
-
-THashKey RandomHashKey() {
-    unsigned char Bytes[16] = {};
+THashKey MomentKey() {
     THashKey Key;
-    if (!KernelRandom(Bytes, sizeof Bytes)) {
-        // No random source at all (a bare chroot): the clock and the process, which a file
-        // written beforehand cannot know either.
-        Key.K0 =
-            static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-        Key.K1 = static_cast<std::uint64_t>(::getpid()) ^ reinterpret_cast<std::uintptr_t>(&Key);
-        return Key;
-    }
-    for (int I = 0; I < 8; ++I) {
-        Key.K0 |= std::uint64_t{Bytes[I]} << (I * 8);
-        Key.K1 |= std::uint64_t{Bytes[8 + I]} << (I * 8);
-    }
+    Key.K0 =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    Key.K1 = static_cast<std::uint64_t>(::getpid()) ^ reinterpret_cast<std::uintptr_t>(&Key);
     return Key;
 }
 

@@ -129,6 +129,54 @@ ListedLines(const std::wstring& FileName, const std::wstring& Section, std::vect
     }
 }
 
+// How the lines with a "=" name the listed keys: Named of them in order, or not InOrder when
+// a line names another key than the next one listed. Comment lines, where the section were to
+// list them, are passed over. The last key of a list cut to its buffer may be cut itself.
+struct TAlignment {
+    std::size_t Named = 0;
+    bool InOrder = true;
+};
+
+TAlignment Aligned(const std::vector<TListedLine>& Lines, std::span<const std::string_view> Keys) {
+    TAlignment Alignment;
+    for (const TListedLine& Line : Lines) {
+        if (!Line.HasValue || Alignment.Named == Keys.size()) {
+            continue;
+        }
+        const std::string_view Key = Keys[Alignment.Named];
+        const bool Last = Alignment.Named + 1 == Keys.size();
+        if (SameName(Line.Name, Key) || (Last && Line.Name.size() > Key.size() &&
+                                         SameName(Line.Name.substr(0, Key.size()), Key))) {
+            ++Alignment.Named;
+        } else if (Line.Name.empty() || Line.Name.front() != L';') {
+            Alignment.InOrder = false;
+            break;
+        }
+    }
+    return Alignment;
+}
+
+// The first line of each name, as far as every name before it is plain.
+std::unordered_map<std::string, std::size_t> FirstLinesOf(const std::vector<TListedLine>& Lines) {
+    std::unordered_map<std::string, std::size_t> FirstLines;
+    FirstLines.reserve(Lines.size());
+    for (std::size_t Index = 0; Index < Lines.size(); ++Index) {
+        if (!IsPrintableAscii(Lines[Index].Name)) {
+            break;
+        }
+        FirstLines.emplace(FoldedName(Lines[Index].Name), Index);
+    }
+    return FirstLines;
+}
+
+// Whether a look-up of Line's name answers Line's value to the letter, with a buffer of
+// BufferSize.
+bool LookUpAnswersValue(const TListedLine& Line, std::size_t BufferSize) {
+    return Line.HasValue && IsPlain(Line.Name) && Line.Value.size() < BufferSize &&
+           (Line.Value.empty() ||
+            (IsPlain(Line.Value) && !IsQuote(Line.Value.front()) && !IsQuote(Line.Value.back())));
+}
+
 } // namespace
 
 struct TIniFile::TImpl {};
@@ -218,60 +266,25 @@ void TIniFile::ReadProfileValues(std::string_view Section, std::span<const std::
     const std::wstring FileName = ProfilePath(win32::WideFileName(FFileName));
     const std::wstring SectionName = win32::WideFromAnsi(Section);
 
-    // Which key each line with a "=" names, in order: false when a line names another key
-    // than the next one listed. Comment lines, where the section were to list them, are
-    // passed over. The last key of a list cut to its buffer may be cut itself.
-    std::size_t Named = 0;
-    bool InOrder = true;
-    const auto Align = [&](const std::vector<TListedLine>& Lines) {
-        Named = 0;
-        InOrder = true;
-        for (const TListedLine& Line : Lines) {
-            if (!Line.HasValue || Named == Keys.size()) {
-                continue;
-            }
-            const std::string_view Key = Keys[Named];
-            const bool Last = Named + 1 == Keys.size();
-            if (SameName(Line.Name, Key) || (Last && Line.Name.size() > Key.size() &&
-                                             SameName(Line.Name.substr(0, Key.size()), Key))) {
-                ++Named;
-            } else if (Line.Name.empty() || Line.Name.front() != L';') {
-                InOrder = false;
-                return true;
-            }
-        }
-        return Named == Keys.size();
-    };
     std::vector<wchar_t> Text;
-    const std::vector<TListedLine> Lines = ListedLines(FileName, SectionName, Text, Align);
-    Align(Lines);
-
-    // The first line of each name, as far as every name before it is plain.
-    std::unordered_map<std::string, std::size_t> FirstLines;
-    if (InOrder) {
-        FirstLines.reserve(Lines.size());
-        for (std::size_t Index = 0; Index < Lines.size(); ++Index) {
-            if (!IsPrintableAscii(Lines[Index].Name)) {
-                break;
-            }
-            FirstLines.emplace(FoldedName(Lines[Index].Name), Index);
-        }
-    }
+    const std::vector<TListedLine> Lines =
+        ListedLines(FileName, SectionName, Text, [&](const std::vector<TListedLine>& Read) {
+            const TAlignment Alignment = Aligned(Read, Keys);
+            return !Alignment.InOrder || Alignment.Named == Keys.size();
+        });
+    const std::unordered_map<std::string, std::size_t> FirstLines =
+        Aligned(Lines, Keys).InOrder ? FirstLinesOf(Lines)
+                                     : std::unordered_map<std::string, std::size_t>();
 
     std::vector<char> Value(BufferSize);
     for (std::size_t Index = 0; Index < Keys.size(); ++Index) {
         const std::string_view Key = Keys[Index];
         if (IsPlain(Key) && Key.front() != ';') {
             const auto First = FirstLines.find(FoldedName(Key));
-            if (First != FirstLines.end()) {
+            if (First != FirstLines.end() && LookUpAnswersValue(Lines[First->second], BufferSize)) {
                 const TListedLine& Line = Lines[First->second];
-                if (Line.HasValue && IsPlain(Line.Name) && Line.Value.size() < BufferSize &&
-                    (Line.Value.empty() || (IsPlain(Line.Value) && !IsQuote(Line.Value.front()) &&
-                                            !IsQuote(Line.Value.back())))) {
-                    const std::string Answer(Line.Value.begin(), Line.Value.end());
-                    Take(Index, Answer);
-                    continue;
-                }
+                Take(Index, std::string(Line.Value.begin(), Line.Value.end()));
+                continue;
             }
         }
         const std::uint32_t Length = ReadProfileString(Section, Key, "", Value);
