@@ -134,10 +134,12 @@ void TProfileSection::TImpl::Add(std::size_t Line, std::string_view Name, std::s
         return;
     }
     if (Entries.size() == Entries.capacity()) {
-        // Room for a map's names at once; more in steps of as many.
-        constexpr std::size_t Step = 1024;
-        Entries.reserve(Entries.size() + Step);
-        Listed.reserve(Listed.size() + Step);
+        // Room for a small map's names first; past that, at once for as many as the list can
+        // hold, so that the entries move once at most. Pages of the room that no entry reaches
+        // are never touched.
+        const std::size_t Room = Entries.empty() ? FirstRoom : MostEntries;
+        Entries.reserve(Room);
+        Listed.reserve(Room);
     }
     const TNameIndex::THash Hash = Names.HashOf(Name);
     if (Name.empty()) {

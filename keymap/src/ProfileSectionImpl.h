@@ -21,6 +21,10 @@ namespace keymap {
 struct TProfileSection::TImpl {
     // The bytes of the lists the section keeps: names and NULs, without the final NUL.
     static constexpr std::size_t ListLimit = KeyNamesBufferSize - 2;
+    // Until the list is full, each entry but the empty name's is listed, a name and its NUL at
+    // least two bytes of it; one more entry may be listed cut short.
+    static constexpr std::size_t MostEntries = ListLimit / 2 + 2;
+    static constexpr std::size_t FirstRoom = 256;
 
     // The names and values, in blocks that never move, so that the views stay valid while the
     // section grows.
