@@ -90,17 +90,27 @@ std::size_t TProfileSection::TImpl::Find(std::string_view Name, TNameIndex::THas
 }
 
 std::uint32_t TProfileSection::TImpl::PushEntry(std::size_t Line, std::string_view Name,
-                                                std::string_view Value, TNameIndex::THash Hash) {
+                                                std::string_view Value, TNameIndex::THash Hash,
+                                                bool Kept) {
     const auto Index = static_cast<std::uint32_t>(Entries.size());
     // A long value is kept as far as a look-up through the key map's buffer answers it, and its
     // last byte, which tells whether quotes enclose it.
     const bool Long = Value.size() > ValueKeepSize + 1;
-    // One copy of both, one after the other.
-    const std::string_view Both = Keep2(Name, Long ? Value.substr(0, ValueKeepSize + 1) : Value);
-    if (Long) {
-        Free[-1] = Value.back();
+    const std::string_view Shown = Long ? Value.substr(0, ValueKeepSize + 1) : Value;
+    if (Kept) {
+        const std::string_view KeptValue = Keep(Shown);
+        if (Long) {
+            Free[-1] = Value.back();
+        }
+        Entries.push_back({Line, Name, KeptValue});
+    } else {
+        // One copy of both, one after the other.
+        const std::string_view Both = Keep2(Name, Shown);
+        if (Long) {
+            Free[-1] = Value.back();
+        }
+        Entries.push_back({Line, Both.substr(0, Name.size()), Both.substr(Name.size())});
     }
-    Entries.push_back({Line, Both.substr(0, Name.size()), Both.substr(Name.size())});
     if (Name.empty()) {
         EmptyKept = true;
         EmptyHash = Hash;
@@ -118,7 +128,7 @@ bool TProfileSection::TImpl::MayBeKept(std::string_view Name) const {
         return Name.size() <= ListLimit - ListBytes;
     }
     const TListed& Last = Listed.back();
-    return Last.First == NoEntry && platform::SameText(Name, Last.Name);
+    return Last.First == NoEntry && platform::SameText(Name, NameOf(Last));
 }
 
 // Until the list is full, the entries are only kept, and each name hashed from the line as read;
@@ -148,21 +158,33 @@ void TProfileSection::TImpl::Add(std::size_t Line, std::string_view Name, std::s
     }
     const std::size_t Count = std::min(Name.size(), ListLimit - ListBytes);
     if (Count == Name.size()) {
-        const std::uint32_t Index = PushEntry(Line, Name, Value, Hash);
-        Listed.push_back({Entries[Index].Name, Index, Hash});
+        const TListed Listing = ListName(Name, static_cast<std::uint32_t>(Entries.size()), Hash);
+        PushEntry(Line, NameOf(Listing), Value, Hash, true);
+        Listed.push_back(Listing);
         ListBytes += Count;
         ListFull = ListBytes == ListLimit;
         ListBytes += ListFull ? 0 : 1;
     } else {
         // A name cut short is a name of its own, which an entry before or after may have.
-        const std::string_view Short = Keep(Name.substr(0, Count));
-        Listed.push_back({Short, NoEntry, Names.HashOf(Short)});
+        const std::string_view Short = Name.substr(0, Count);
+        Listed.push_back(ListName(Short, NoEntry, Names.HashOf(Short)));
         ListBytes = ListLimit;
         ListFull = true;
     }
     if (ListFull) {
         IndexAll();
     }
+}
+
+TProfileSection::TImpl::TListed TProfileSection::TImpl::ListName(std::string_view Name,
+                                                                 std::uint32_t First,
+                                                                 TNameIndex::THash Hash) {
+    if (!ListText) {
+        ListText = std::make_unique_for_overwrite<char[]>(ListLimit);
+    }
+    std::copy_n(Name.data(), Name.size(), ListText.get() + ListBytes);
+    return {static_cast<std::uint16_t>(ListBytes), static_cast<std::uint16_t>(Name.size()), First,
+            Hash};
 }
 
 void TProfileSection::TImpl::IndexAll() {
@@ -195,7 +217,7 @@ void TProfileSection::TImpl::IndexAll() {
     for (TListed& Name : Listed) {
         if (Name.First != NoEntry) {
             Name.First = NewIndex[Name.First];
-        } else if (const std::size_t Found = Find(Name.Name, Name.Hash);
+        } else if (const std::size_t Found = Find(NameOf(Name), Name.Hash);
                    Found != TNameIndex::NoItem) {
             Name.First = static_cast<std::uint32_t>(Found); // the name cut short, seen before
         }
@@ -299,7 +321,7 @@ std::uint32_t TProfileSection::TImpl::ListNames(std::size_t BufferSize, bool& Cu
     const std::size_t Limit = BufferSize - 2;
     std::size_t Total = 0;
     for (std::size_t I = 0; I < Listed.size(); ++I) {
-        const std::string_view Name = Listed[I].Name;
+        const std::string_view Name = NameOf(Listed[I]);
         const std::size_t Count = std::min(Name.size(), Limit - Total);
         if (Count != 0) {
             Take(I, Count);
@@ -358,7 +380,7 @@ std::uint32_t TProfileSection::ReadProfileString(std::optional<std::string_view>
     bool Cut = false;
     const std::uint32_t Length =
         FImpl->ListNames(Buffer.size(), Cut, [&](std::size_t I, std::size_t Count) {
-            std::copy_n(FImpl->Listed[I].Name.data(), Count, Buffer.data() + Pos);
+            std::copy_n(FImpl->NameOf(FImpl->Listed[I]).data(), Count, Buffer.data() + Pos);
             Pos += Count;
             Buffer[Pos++] = '\0';
         });
@@ -394,7 +416,8 @@ void TProfileSection::TImpl::ForEachListedName(std::size_t BufferSize,
     };
     bool Cut = false;
     ListNames(BufferSize, Cut, [&](std::size_t I, std::size_t Count) {
-        const auto [Name, First, Hash] = Listed[I];
+        const auto [At, Size, First, Hash] = Listed[I];
+        const std::string_view Name = NameOf(Listed[I]);
         constexpr std::size_t Ahead = 8;
         const TNameIndex::THash AheadHash =
             I + Ahead < Listed.size() ? Listed[I + Ahead].Hash : Hash;
