@@ -191,12 +191,12 @@ void TProfileSection::TImpl::IndexAll() {
     Indexed = true;
     Names.Reserve(Entries.size());
     // Entry I moves to its new place among the first of each name, or gives way to the first
-    // of its own.
-    std::vector<std::uint32_t> NewIndex(Entries.size());
+    // of its own; its listing, if any, follows it there.
     std::uint32_t Kept = 0;
     // Each entry but the empty name's is listed, in order, with its hash.
-    const auto HashOfEntry = [this](std::size_t I) {
-        return I == EmptyEntry ? EmptyHash : Listed[I > EmptyEntry ? I - 1 : I].Hash;
+    const auto ListingOf = [this](std::size_t I) { return I > EmptyEntry ? I - 1 : I; };
+    const auto HashOfEntry = [&](std::size_t I) {
+        return I == EmptyEntry ? EmptyHash : Listed[ListingOf(I)].Hash;
     };
     constexpr std::size_t Ahead = 8;
     for (std::size_t I = 0; I < Entries.size(); ++I) {
@@ -205,21 +205,23 @@ void TProfileSection::TImpl::IndexAll() {
         }
         const TNameIndex::THash Hash = HashOfEntry(I);
         TNameIndex::TSlot& Slot = Names.Probe(Entries[I].Name, Hash, NameOfEntry());
+        std::uint32_t First = Kept;
         if (Slot.Item != 0) {
-            NewIndex[I] = Slot.Item - 1;
+            First = Slot.Item - 1;
         } else {
             Entries[Kept] = Entries[I];
             Names.Take(Slot, Hash, Kept);
-            NewIndex[I] = Kept++;
+            ++Kept;
+        }
+        if (I != EmptyEntry) {
+            Listed[ListingOf(I)].First = First;
         }
     }
     Entries.resize(Kept);
-    for (TListed& Name : Listed) {
-        if (Name.First != NoEntry) {
-            Name.First = NewIndex[Name.First];
-        } else if (const std::size_t Found = Find(NameOf(Name), Name.Hash);
-                   Found != TNameIndex::NoItem) {
-            Name.First = static_cast<std::uint32_t>(Found); // the name cut short, seen before
+    if (!Listed.empty() && Listed.back().First == NoEntry) {
+        TListed& Short = Listed.back(); // the name cut short, which an entry before may have
+        if (const std::size_t Found = Find(NameOf(Short), Short.Hash); Found != TNameIndex::NoItem) {
+            Short.First = static_cast<std::uint32_t>(Found);
         }
     }
     // The lines without "=" that came before the first entry of their name hide it; of the
