@@ -220,7 +220,8 @@ void TProfileSection::TImpl::IndexAll() {
     Entries.resize(Kept);
     if (!Listed.empty() && Listed.back().First == NoEntry) {
         TListed& Short = Listed.back(); // the name cut short, which an entry before may have
-        if (const std::size_t Found = Find(NameOf(Short), Short.Hash); Found != TNameIndex::NoItem) {
+        if (const std::size_t Found = Find(NameOf(Short), Short.Hash);
+            Found != TNameIndex::NoItem) {
             Short.First = static_cast<std::uint32_t>(Found);
         }
     }

@@ -45,8 +45,8 @@ struct TProfileSection::TImpl {
     // cut short, and is kept so.
     // Their bytes lie one after the other in ListText, which the entries' names share.
     struct TListed {
-        std::uint16_t At = 0;   // in ListText
-        std::uint16_t Size = 0; // ListLimit fits
+        std::uint16_t At = 0;    // in ListText
+        std::uint16_t Size = 0;  // ListLimit fits
         std::uint32_t First = 0; // the entry a look-up of the name answers from, or NoEntry
         TNameIndex::THash Hash = 0;
     };
