@@ -46,7 +46,8 @@ inline std::string_view Trim(std::string_view Text) {
 // Where a group of up to 64 bytes holds line ends (LF, CR): bit I for byte I. A NUL ends no
 // line: the system reader's lines run on past it.
 struct TLineBytes {
-    std::uint64_t Ends = 0;
+    std::uint64_t Lf = 0;
+    std::uint64_t Cr = 0;
 };
 
 // The flags of ZeroBytes gathered into the low byte, byte I to bit I; only the word-at-a-time
@@ -69,22 +70,23 @@ inline TLineBytes FindLineBytes(const char* Data, std::size_t Size) {
             const auto Mask = [](__m128i Equal) {
                 return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(Equal))};
             };
-            Found.Ends |= Mask(_mm_or_si128(_mm_cmpeq_epi8(Bytes, Lf), _mm_cmpeq_epi8(Bytes, Cr)))
-                          << (I * 16);
+            Found.Lf |= Mask(_mm_cmpeq_epi8(Bytes, Lf)) << (I * 16);
+            Found.Cr |= Mask(_mm_cmpeq_epi8(Bytes, Cr)) << (I * 16);
         }
 #else
         constexpr std::uint64_t Ones = 0x0101010101010101ULL;
         for (unsigned I = 0; I < 8; ++I) {
             const std::uint64_t Word = LoadLowFirst(Data + I * 8);
-            Found.Ends |= Gather(ZeroBytes(Word ^ (Ones * '\n')) | ZeroBytes(Word ^ (Ones * '\r')))
-                          << (I * 8);
+            Found.Lf |= Gather(ZeroBytes(Word ^ (Ones * '\n'))) << (I * 8);
+            Found.Cr |= Gather(ZeroBytes(Word ^ (Ones * '\r'))) << (I * 8);
         }
 #endif
         return Found;
     }
     for (std::size_t I = 0; I < Size; ++I) {
         const char C = Data[I];
-        Found.Ends |= std::uint64_t{C == '\n' || C == '\r'} << I;
+        Found.Lf |= std::uint64_t{C == '\n'} << I;
+        Found.Cr |= std::uint64_t{C == '\r'} << I;
     }
     return Found;
 }
@@ -318,7 +320,6 @@ private:
     // Calls Visit for each line that ends in Chunk; false when Visit stopped.
     template <class TVisit> bool Split(std::string_view Chunk, TVisit& Visit);
     // Where the line after the line end at End begins: past the LF of a CR LF.
-    std::size_t NextLine(std::string_view Chunk, std::size_t End);
     // The line ends with Text, its part in the current chunk; Visit's answer.
     template <class TVisit> bool EndLine(std::string_view Text, TVisit& Visit);
     // The line goes on in the next chunk: its start here is kept.
@@ -338,47 +339,33 @@ private:
 
 template <class TVisit> bool TProfileLines::Split(std::string_view Chunk, TVisit& Visit) {
     std::size_t LineStart = 0;
-    if (FPendingCr) {
-        FPendingCr = false;
-        LineStart = Chunk[0] == '\n' ? 1 : 0;
-    }
+    // Whether the byte before the group is a CR, from the group before or the chunk before.
+    std::uint64_t CrBefore = FPendingCr ? 1 : 0;
+    FPendingCr = false;
     for (std::size_t Base = 0; Base < Chunk.size(); Base += 64) {
-        TLineBytes Found =
+        const TLineBytes Found =
             FindLineBytes(Chunk.data() + Base, std::min<std::size_t>(64, Chunk.size() - Base));
-        while (Found.Ends != 0) {
-            const int Bit = std::countr_zero(Found.Ends);
-            Found.Ends &= Found.Ends - 1;
+        // The LF of a CR LF ends no line: the pair is one end, found by the CR.
+        const std::uint64_t PairedLf = Found.Lf & (Found.Cr << 1 | CrBefore);
+        CrBefore = Found.Cr >> 63;
+        std::uint64_t Ends = (Found.Lf | Found.Cr) & ~PairedLf;
+        LineStart += PairedLf & 1; // a pair cut by the group's start
+        while (Ends != 0) {
+            const int Bit = std::countr_zero(Ends);
+            Ends &= Ends - 1;
             const std::size_t End = Base + static_cast<std::size_t>(Bit);
-            if (End < LineStart) {
-                continue; // the LF of a CR LF
-            }
-            const std::size_t Next = NextLine(Chunk, End);
-            // The LF of a CR LF in this group ends no line: it leaves the bits at once.
-            if (Next - Base < 64) {
-                Found.Ends &= ~std::uint64_t{0} << (Next - Base);
-            }
             if (!EndLine(Chunk.substr(LineStart, End - LineStart), Visit)) {
                 return false;
             }
-            LineStart = Next;
+            // Past the LF of a pair, unless the group ends between the two.
+            LineStart = End + 1 + ((PairedLf >> 1 >> Bit) & 1);
         }
     }
+    FPendingCr = !Chunk.empty() && Chunk.back() == '\r';
     if (LineStart < Chunk.size()) {
         Carry(Chunk, LineStart);
     }
     return true;
-}
-
-KEYMAP_ALWAYS_INLINE std::size_t TProfileLines::NextLine(std::string_view Chunk, std::size_t End) {
-    std::size_t Next = End + 1;
-    if (Chunk[End] == '\r') {
-        if (Next < Chunk.size()) {
-            Next += Chunk[Next] == '\n' ? 1 : 0;
-        } else {
-            FPendingCr = true;
-        }
-    }
-    return Next;
 }
 
 template <class TVisit>

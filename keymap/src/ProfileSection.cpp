@@ -90,17 +90,27 @@ std::size_t TProfileSection::TImpl::Find(std::string_view Name, TNameIndex::THas
 }
 
 std::uint32_t TProfileSection::TImpl::PushEntry(std::size_t Line, std::string_view Name,
-                                                std::string_view Value, TNameIndex::THash Hash) {
+                                                std::string_view Value, TNameIndex::THash Hash,
+                                                bool Kept) {
     const auto Index = static_cast<std::uint32_t>(Entries.size());
     // A long value is kept as far as a look-up through the key map's buffer answers it, and its
     // last byte, which tells whether quotes enclose it.
     const bool Long = Value.size() > ValueKeepSize + 1;
-    // One copy of both, one after the other.
-    const std::string_view Both = Keep2(Name, Long ? Value.substr(0, ValueKeepSize + 1) : Value);
-    if (Long) {
-        Free[-1] = Value.back();
+    const std::string_view Shown = Long ? Value.substr(0, ValueKeepSize + 1) : Value;
+    if (Kept) {
+        const std::string_view KeptValue = Keep(Shown);
+        if (Long) {
+            Free[-1] = Value.back();
+        }
+        Entries.push_back({Line, Name, KeptValue});
+    } else {
+        // One copy of both, one after the other.
+        const std::string_view Both = Keep2(Name, Shown);
+        if (Long) {
+            Free[-1] = Value.back();
+        }
+        Entries.push_back({Line, Both.substr(0, Name.size()), Both.substr(Name.size())});
     }
-    Entries.push_back({Line, Both.substr(0, Name.size()), Both.substr(Name.size())});
     if (Name.empty()) {
         EmptyKept = true;
         EmptyHash = Hash;
@@ -118,7 +128,7 @@ bool TProfileSection::TImpl::MayBeKept(std::string_view Name) const {
         return Name.size() <= ListLimit - ListBytes;
     }
     const TListed& Last = Listed.back();
-    return Last.First == NoEntry && platform::SameText(Name, Last.Name);
+    return Last.First == NoEntry && platform::SameText(Name, NameOf(Last));
 }
 
 // Until the list is full, the entries are only kept, and each name hashed from the line as read;
@@ -134,10 +144,12 @@ void TProfileSection::TImpl::Add(std::size_t Line, std::string_view Name, std::s
         return;
     }
     if (Entries.size() == Entries.capacity()) {
-        // Room for a map's names at once; more in steps of as many.
-        constexpr std::size_t Step = 1024;
-        Entries.reserve(Entries.size() + Step);
-        Listed.reserve(Listed.size() + Step);
+        // Room for a small map's names first; past that, at once for as many as the list can
+        // hold, so that the entries move once at most. Pages of the room that no entry reaches
+        // are never touched.
+        const std::size_t Room = Entries.empty() ? FirstRoom : MostEntries;
+        Entries.reserve(Room);
+        Listed.reserve(Room);
     }
     const TNameIndex::THash Hash = Names.HashOf(Name);
     if (Name.empty()) {
@@ -146,15 +158,16 @@ void TProfileSection::TImpl::Add(std::size_t Line, std::string_view Name, std::s
     }
     const std::size_t Count = std::min(Name.size(), ListLimit - ListBytes);
     if (Count == Name.size()) {
-        const std::uint32_t Index = PushEntry(Line, Name, Value, Hash);
-        Listed.push_back({Entries[Index].Name, Index, Hash});
+        const TListed Listing = ListName(Name, static_cast<std::uint32_t>(Entries.size()), Hash);
+        PushEntry(Line, NameOf(Listing), Value, Hash, true);
+        Listed.push_back(Listing);
         ListBytes += Count;
         ListFull = ListBytes == ListLimit;
         ListBytes += ListFull ? 0 : 1;
     } else {
         // A name cut short is a name of its own, which an entry before or after may have.
-        const std::string_view Short = Keep(Name.substr(0, Count));
-        Listed.push_back({Short, NoEntry, Names.HashOf(Short)});
+        const std::string_view Short = Name.substr(0, Count);
+        Listed.push_back(ListName(Short, NoEntry, Names.HashOf(Short)));
         ListBytes = ListLimit;
         ListFull = true;
     }
@@ -163,16 +176,27 @@ void TProfileSection::TImpl::Add(std::size_t Line, std::string_view Name, std::s
     }
 }
 
+TProfileSection::TImpl::TListed TProfileSection::TImpl::ListName(std::string_view Name,
+                                                                 std::uint32_t First,
+                                                                 TNameIndex::THash Hash) {
+    if (!ListText) {
+        ListText = std::make_unique_for_overwrite<char[]>(ListLimit);
+    }
+    std::copy_n(Name.data(), Name.size(), ListText.get() + ListBytes);
+    return {static_cast<std::uint16_t>(ListBytes), static_cast<std::uint16_t>(Name.size()), First,
+            Hash};
+}
+
 void TProfileSection::TImpl::IndexAll() {
     Indexed = true;
     Names.Reserve(Entries.size());
     // Entry I moves to its new place among the first of each name, or gives way to the first
-    // of its own.
-    std::vector<std::uint32_t> NewIndex(Entries.size());
+    // of its own; its listing, if any, follows it there.
     std::uint32_t Kept = 0;
     // Each entry but the empty name's is listed, in order, with its hash.
-    const auto HashOfEntry = [this](std::size_t I) {
-        return I == EmptyEntry ? EmptyHash : Listed[I > EmptyEntry ? I - 1 : I].Hash;
+    const auto ListingOf = [this](std::size_t I) { return I > EmptyEntry ? I - 1 : I; };
+    const auto HashOfEntry = [&](std::size_t I) {
+        return I == EmptyEntry ? EmptyHash : Listed[ListingOf(I)].Hash;
     };
     constexpr std::size_t Ahead = 8;
     for (std::size_t I = 0; I < Entries.size(); ++I) {
@@ -181,21 +205,24 @@ void TProfileSection::TImpl::IndexAll() {
         }
         const TNameIndex::THash Hash = HashOfEntry(I);
         TNameIndex::TSlot& Slot = Names.Probe(Entries[I].Name, Hash, NameOfEntry());
+        std::uint32_t First = Kept;
         if (Slot.Item != 0) {
-            NewIndex[I] = Slot.Item - 1;
+            First = Slot.Item - 1;
         } else {
             Entries[Kept] = Entries[I];
             Names.Take(Slot, Hash, Kept);
-            NewIndex[I] = Kept++;
+            ++Kept;
+        }
+        if (I != EmptyEntry) {
+            Listed[ListingOf(I)].First = First;
         }
     }
     Entries.resize(Kept);
-    for (TListed& Name : Listed) {
-        if (Name.First != NoEntry) {
-            Name.First = NewIndex[Name.First];
-        } else if (const std::size_t Found = Find(Name.Name, Name.Hash);
-                   Found != TNameIndex::NoItem) {
-            Name.First = static_cast<std::uint32_t>(Found); // the name cut short, seen before
+    if (!Listed.empty() && Listed.back().First == NoEntry) {
+        TListed& Short = Listed.back(); // the name cut short, which an entry before may have
+        if (const std::size_t Found = Find(NameOf(Short), Short.Hash);
+            Found != TNameIndex::NoItem) {
+            Short.First = static_cast<std::uint32_t>(Found);
         }
     }
     // The lines without "=" that came before the first entry of their name hide it; of the
@@ -297,7 +324,7 @@ std::uint32_t TProfileSection::TImpl::ListNames(std::size_t BufferSize, bool& Cu
     const std::size_t Limit = BufferSize - 2;
     std::size_t Total = 0;
     for (std::size_t I = 0; I < Listed.size(); ++I) {
-        const std::string_view Name = Listed[I].Name;
+        const std::string_view Name = NameOf(Listed[I]);
         const std::size_t Count = std::min(Name.size(), Limit - Total);
         if (Count != 0) {
             Take(I, Count);
@@ -356,7 +383,7 @@ std::uint32_t TProfileSection::ReadProfileString(std::optional<std::string_view>
     bool Cut = false;
     const std::uint32_t Length =
         FImpl->ListNames(Buffer.size(), Cut, [&](std::size_t I, std::size_t Count) {
-            std::copy_n(FImpl->Listed[I].Name.data(), Count, Buffer.data() + Pos);
+            std::copy_n(FImpl->NameOf(FImpl->Listed[I]).data(), Count, Buffer.data() + Pos);
             Pos += Count;
             Buffer[Pos++] = '\0';
         });
@@ -392,7 +419,8 @@ void TProfileSection::TImpl::ForEachListedName(std::size_t BufferSize,
     };
     bool Cut = false;
     ListNames(BufferSize, Cut, [&](std::size_t I, std::size_t Count) {
-        const auto [Name, First, Hash] = Listed[I];
+        const auto [At, Size, First, Hash] = Listed[I];
+        const std::string_view Name = NameOf(Listed[I]);
         constexpr std::size_t Ahead = 8;
         const TNameIndex::THash AheadHash =
             I + Ahead < Listed.size() ? Listed[I + Ahead].Hash : Hash;

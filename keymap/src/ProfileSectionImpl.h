@@ -21,6 +21,10 @@ namespace keymap {
 struct TProfileSection::TImpl {
     // The bytes of the lists the section keeps: names and NULs, without the final NUL.
     static constexpr std::size_t ListLimit = KeyNamesBufferSize - 2;
+    // Until the list is full, each entry but the empty name's is listed, a name and its NUL at
+    // least two bytes of it; one more entry may be listed cut short.
+    static constexpr std::size_t MostEntries = ListLimit / 2 + 2;
+    static constexpr std::size_t FirstRoom = 256;
 
     // The names and values, in blocks that never move, so that the views stay valid while the
     // section grows.
@@ -39,13 +43,20 @@ struct TProfileSection::TImpl {
 
     // The names the list holds, in file order, repeated names included; the last one may be
     // cut short, and is kept so.
+    // Their bytes lie one after the other in ListText, which the entries' names share.
     struct TListed {
-        std::string_view Name;
+        std::uint16_t At = 0;    // in ListText
+        std::uint16_t Size = 0;  // ListLimit fits
         std::uint32_t First = 0; // the entry a look-up of the name answers from, or NoEntry
         TNameIndex::THash Hash = 0;
     };
+    static_assert(ListLimit <= UINT16_MAX);
     static constexpr std::uint32_t NoEntry = UINT32_MAX;
     std::vector<TListed> Listed;
+    std::unique_ptr<char[]> ListText;
+    [[nodiscard]] std::string_view NameOf(const TListed& Name) const {
+        return {ListText.get() + Name.At, Name.Size};
+    }
     std::size_t ListBytes = 0; // as ListNames counts them through ListLimit
     bool ListFull = false;
 
@@ -96,8 +107,11 @@ private:
     std::string_view Keep(std::string_view Text);
     // Copies of First and Second, one after the other, with one bump of the free space.
     std::string_view Keep2(std::string_view First, std::string_view Second);
+    // Name is kept already where Kept says so.
     std::uint32_t PushEntry(std::size_t Line, std::string_view Name, std::string_view Value,
-                            TNameIndex::THash Hash);
+                            TNameIndex::THash Hash, bool Kept = false);
+    // A copy of Name in ListText, at the list's end.
+    TListed ListName(std::string_view Name, std::uint32_t First, TNameIndex::THash Hash);
     // Makes the index once for the entries so far, keeping the first of each name alone.
     void IndexAll();
     void AddPastTheList(std::size_t Line, std::string_view Name, std::string_view Value);
