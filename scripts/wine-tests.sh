@@ -21,7 +21,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     timeout 300 wineserver -w
 fi
 
-xvfb-run -a -s "-screen 0 1024x768x24" ctest --preset windows-x86 -j "$(nproc)"
+xvfb-run -a -s "-screen 0 1024x768x24" ctest --preset windows-x86 -j "$(nproc)" --output-on-failure
 
 if [ -n "$linux" ]; then
     echo "== the reader differential: the Linux build's key map against the Windows build's"
