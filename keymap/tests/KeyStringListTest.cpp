@@ -150,6 +150,81 @@ TEST_F(KeyStringList, LongValuesAreCutByTheReader) {
     EXPECT_EQ(Map.ShortCutOf("MoveUp"), 0);
 }
 
+// Loads in turn: a missing file lists no names and sets nothing; a section far larger than
+// the one before sets all its values over it; a later small one removes and replaces lines.
+TEST_F(KeyStringList, LoadsInTurnKeepWhatLaterOnesDoNotSet) {
+    TKeyStringList Map;
+    Map.IniFileAndSectionName(Dir.Write("a.ini", "[KeyboardMap]\nMoveUp=VK_UP\nClose=Esc\nX=1\n"),
+                              "KeyboardMap");
+    ASSERT_EQ(Map.SectionKeys().Count(), 3u);
+
+    Map.IniFileAndSectionName((Dir.Path() / "missing.ini").string(), "KeyboardMap");
+    EXPECT_TRUE(Map.Loaded());
+    EXPECT_EQ(Map.SectionKeys().Count(), 0u);
+    EXPECT_EQ(Map.ShortCutOf("MoveUp"), 0x26);
+    EXPECT_EQ(Map.ValueOf("X"), "1");
+
+    std::string Big = "[KeyboardMap]\n";
+    for (int I = 0; I < 600; ++I) {
+        char Line[16];
+        std::snprintf(Line, sizeof Line, "K%03d=v%03d\n", I, I);
+        Big += Line;
+    }
+    Big += "close=Enter\n";
+    Map.IniFileAndSectionName(Dir.Write("big.ini", Big), "KeyboardMap");
+    ASSERT_EQ(Map.SectionKeys().Count(), 601u);
+    EXPECT_EQ(Map.SectionKeys()[0], "K000");
+    EXPECT_EQ(Map.SectionKeys()[600], "close");
+    EXPECT_EQ(Map.SectionValues().Count(), 603u);
+    EXPECT_EQ(Map.ValueOf("k000"), "v000");
+    EXPECT_EQ(Map.ValueOf("K377"), "v377");
+    EXPECT_EQ(Map.ValueOf("K599"), "v599");
+    EXPECT_EQ(Map.ShortCutOf("Close"), 0x0D);
+    EXPECT_EQ(Map.ShortCutOf("MoveUp"), 0x26);
+
+    Map.IniFileAndSectionName(Dir.Write("small.ini", "[KeyboardMap]\nk599=\nMoveUp=Ctrl+U\n"),
+                              "KeyboardMap");
+    ASSERT_EQ(Map.SectionKeys().Count(), 2u);
+    EXPECT_EQ(Map.SectionKeys()[0], "k599");
+    EXPECT_EQ(Map.SectionValues().Count(), 602u);
+    EXPECT_EQ(Map.ValueOf("K599"), "");
+    EXPECT_EQ(Map.ValueOf("K598"), "v598");
+    EXPECT_EQ(Map.ShortCutOf("MoveUp"), 0x4055);
+    EXPECT_EQ(Map.SectionValues()[0], "MoveUp=Ctrl+U") << "replaced in its place";
+}
+
+// Names of one to seventeen characters with values of seventeen down to one, and values about
+// the value buffer's size.
+TEST_F(KeyStringList, NamesAndValuesOfEachLength) {
+    const std::string Letters = "ABCDEFGHIJKLMNOPQ";
+    const std::string Digits = "12345678901234567";
+    std::string File = "[KeyboardMap]\n";
+    for (std::size_t Size = 1; Size <= 17; ++Size) {
+        File += Letters.substr(0, Size) + "=" + Digits.substr(0, 18 - Size) + "\n";
+    }
+    File += "L2046=" + std::string(2046, 'x') + "\nL2047=" + std::string(2047, 'y') +
+            "\nL2048=" + std::string(2048, 'z') + "\n";
+    TKeyStringList Map;
+    Map.IniFileAndSectionName(Dir.Write("lengths.ini", File), "KeyboardMap");
+    ASSERT_EQ(Map.SectionValues().Count(), 20u);
+    ASSERT_EQ(Map.SectionKeys().Count(), 20u);
+    EXPECT_EQ(Map.SectionValues()[0], "A=12345678901234567");
+    EXPECT_EQ(Map.SectionValues()[7], "ABCDEFGH=1234567890");
+    EXPECT_EQ(Map.SectionValues()[8], "ABCDEFGHI=123456789");
+    EXPECT_EQ(Map.SectionValues()[16], "ABCDEFGHIJKLMNOPQ=1");
+    for (std::size_t Size = 1; Size <= 17; ++Size) {
+        std::string Name = Letters.substr(0, Size);
+        EXPECT_EQ(Map.SectionKeys()[Size - 1], Name);
+        for (char& C : Name) {
+            C = static_cast<char>(C - 'A' + 'a');
+        }
+        EXPECT_EQ(Map.ValueOf(Name), Digits.substr(0, 18 - Size)) << Name;
+    }
+    EXPECT_EQ(Map.ValueOf("L2046"), std::string(2046, 'x'));
+    EXPECT_EQ(Map.ValueOf("L2047"), std::string(2047, 'y'));
+    EXPECT_EQ(Map.ValueOf("L2048"), std::string(2047, 'z'));
+}
+
 // 2,730 names of five characters fill 16,380 of the 16,382 bytes the reader lists: the next
 // name arrives cut to two characters, which is a name of its own, and later ones not at all.
 TEST_F(KeyStringList, SeesOnlyTheNamesTheBufferHolds) {

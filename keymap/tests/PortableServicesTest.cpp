@@ -96,6 +96,29 @@ TEST(PortableTextCompare, HashesAlikeWhatComparesEqual) {
     }
 }
 
+// Every byte of a text, at every length and place, reaches its hash, and no byte beside it
+// does: a name that differs in one byte hashes apart, and one cut from a longer line hashes as
+// it does on its own.
+TEST(PortableTextCompare, HashesEveryByteOfTheTextAndNoOther) {
+    const std::string_view Letters = "abcdefghijklmnopqrstuvwxyz";
+    for (std::size_t Size = 1; Size <= 25; ++Size) {
+        const std::string Text(Letters.substr(0, Size));
+        for (std::size_t At = 0; At < Size; ++At) {
+            std::string Other = Text;
+            Other[At] = '#';
+            EXPECT_NE(platform::CaseHash(Other), platform::CaseHash(Text)) << Other;
+        }
+        const std::string Before = "[[[[" + Text + "]]]]";
+        const std::string After = "((((" + Text + "))))";
+        EXPECT_EQ(platform::CaseHash(std::string_view(Before).substr(4, Size)),
+                  platform::CaseHash(Text))
+            << Text;
+        EXPECT_EQ(platform::CaseHash(std::string_view(After).substr(4, Size)),
+                  platform::CaseHash(Text))
+            << Text;
+    }
+}
+
 // Only regular files are read: a FIFO or a device would block or never end.
 TEST(PortableIniFile, ReadsOnlyRegularFiles) {
     testing::TTempDir Dir;
