@@ -193,6 +193,17 @@ TEST_F(KeyStringList, LoadsInTurnKeepWhatLaterOnesDoNotSet) {
     EXPECT_EQ(Map.SectionValues()[0], "MoveUp=Ctrl+U") << "replaced in its place";
 }
 
+// An entry without a name is no name of the list, and hides none of the names after it.
+TEST_F(KeyStringList, AnEntryWithoutANameHidesNoLaterOne) {
+    TKeyStringList Map;
+    Map.IniFileAndSectionName(Dir.Write("empty.ini", "[KeyboardMap]\nA=1\n=x\nB=2\n"),
+                              "KeyboardMap");
+    ASSERT_EQ(Map.SectionKeys().Count(), 2u);
+    EXPECT_EQ(Map.SectionKeys()[0], "A");
+    EXPECT_EQ(Map.SectionKeys()[1], "B");
+    EXPECT_EQ(Map.ValueOf("B"), "2");
+}
+
 // Names of one to seventeen characters with values of seventeen down to one, and values about
 // the value buffer's size.
 TEST_F(KeyStringList, NamesAndValuesOfEachLength) {
