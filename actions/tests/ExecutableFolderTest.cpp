@@ -322,7 +322,8 @@ TEST(ExecutableFolder, FollowsChainsOfLinks) {
     }
 }
 
-// Of the folders opened on the way through links, only the program's stays open.
+// Of the folders opened on the way through links, only the program's stays open, the first
+// descriptor included when standard input is closed.
 TEST(ExecutableFolder, KeepsOnlyTheProgramsFolderOpen) {
     TLayout Layout;
     const auto Deep = Parts(4080);
@@ -331,9 +332,12 @@ TEST(ExecutableFolder, KeepsOnlyTheProgramsFolderOpen) {
     const int Short = Layout.Folder({"short"});
     Layout.Link(Short, "up", "../deep/" + Joined(Deep) + "probe");
     Layout.Link(Layout.RootFolder(), "first", "short/up");
-    EXPECT_EQ(Start(Folder, "./probe", "descriptors"), "1\n");
-    EXPECT_EQ(Start(Short, "./up", "descriptors"), "1\n");
-    EXPECT_EQ(Start(Layout.RootFolder(), "./first", "descriptors"), "1\n");
+    for (const bool Input : {true, false}) {
+        SCOPED_TRACE(Input ? "with standard input" : "without standard input");
+        EXPECT_EQ(Start(Folder, "./probe", "descriptors", Input), "1\n");
+        EXPECT_EQ(Start(Short, "./up", "descriptors", Input), "1\n");
+        EXPECT_EQ(Start(Layout.RootFolder(), "./first", "descriptors", Input), "1\n");
+    }
 }
 
 // The file at the name the program was started by must be the running program: one put in
