@@ -151,16 +151,16 @@ said 'unknown keyboard layout xx' "$check" --layout xx --text A
 said $'\xc3\x9c             0x00BA' "$check" --layout de --keys
 said 'MoveUp  0x4055  Ctrl+U' sh -c '"$0" - <good.ini' "$check"
 
-# Standard input is reported as "-", its copy is gone once it is checked, and input that does
-# not read (a folder) is said so.
+# Standard input is reported as "-", leaves nothing in the temporary folder, and input that
+# does not read (a folder) is said so.
 mkdir tmp
 said '"file": "-",' sh -c 'TMPDIR=tmp "$0" --json - <good.ini' "$check"
 if [ -n "$(ls -A tmp)" ]; then
-    echo "FAIL: the copy of standard input stays in the temporary folder: $(ls -A tmp)"
+    echo "FAIL: standard input left files in the temporary folder: $(ls -A tmp)"
     failures=$((failures + 1))
 fi
-said 'keymap-check: standard input cannot be read' sh -c '"$0" - <folder' "$check"
-said 'exit 2' sh -c '"$0" - <folder 2>/dev/null; echo "exit $?"' "$check"
+said 'the file cannot be read: is a directory' sh -c '"$0" - <folder' "$check"
+said 'exit 2' sh -c '"$0" - <folder >/dev/null 2>&1; echo "exit $?"' "$check"
 
 if [ "$failures" != 0 ]; then
     echo "$failures of the rows failed"

@@ -100,21 +100,22 @@ TEST(PortableTextCompare, HashesAlikeWhatComparesEqual) {
 // does: a name that differs in one byte hashes apart, and one cut from a longer line hashes as
 // it does on its own.
 TEST(PortableTextCompare, HashesEveryByteOfTheTextAndNoOther) {
+    const THashKey Key{0x0123456789ABCDEFULL, 0xFEDCBA9876543210ULL};
     const std::string_view Letters = "abcdefghijklmnopqrstuvwxyz";
     for (std::size_t Size = 1; Size <= 25; ++Size) {
         const std::string Text(Letters.substr(0, Size));
         for (std::size_t At = 0; At < Size; ++At) {
             std::string Other = Text;
             Other[At] = '#';
-            EXPECT_NE(platform::CaseHash(Other), platform::CaseHash(Text)) << Other;
+            EXPECT_NE(platform::CaseHash(Other, Key), platform::CaseHash(Text, Key)) << Other;
         }
         const std::string Before = "[[[[" + Text + "]]]]";
         const std::string After = "((((" + Text + "))))";
-        EXPECT_EQ(platform::CaseHash(std::string_view(Before).substr(4, Size)),
-                  platform::CaseHash(Text))
+        EXPECT_EQ(platform::CaseHash(std::string_view(Before).substr(4, Size), Key),
+                  platform::CaseHash(Text, Key))
             << Text;
-        EXPECT_EQ(platform::CaseHash(std::string_view(After).substr(4, Size)),
-                  platform::CaseHash(Text))
+        EXPECT_EQ(platform::CaseHash(std::string_view(After).substr(4, Size), Key),
+                  platform::CaseHash(Text, Key))
             << Text;
     }
 }
