@@ -96,6 +96,29 @@ TEST(PortableTextCompare, HashesAlikeWhatComparesEqual) {
     }
 }
 
+// The letters fold, and the bytes just beside them ('@' and '[', '`' and '{') and those with
+// the high bit set do not, at every place of a word of eight and of the rest after it.
+TEST(PortableTextCompare, FoldsOnlyLettersAtEveryPlace) {
+    const THashKey Key{0x0123456789ABCDEFULL, 0xFEDCBA9876543210ULL};
+    const std::pair<char, char> Alike[] = {{'A', 'a'}, {'M', 'm'}, {'Z', 'z'}};
+    const std::pair<char, char> Apart[] = {{'@', '`'},       {'[', '{'}, {'\xC1', '\xE1'},
+                                           {'\xDA', '\xFA'}, {'Y', 'Z'}, {'A', 'B'}};
+    for (std::size_t At = 0; At < 12; ++At) {
+        const std::string Text(12, '0');
+        const auto With = [&](char C) {
+            std::string Out = Text;
+            Out[At] = C;
+            return platform::CaseHash(Out, Key);
+        };
+        for (const auto& [A, B] : Alike) {
+            EXPECT_EQ(With(A), With(B)) << A << B << " at " << At;
+        }
+        for (const auto& [A, B] : Apart) {
+            EXPECT_NE(With(A), With(B)) << A << B << " at " << At;
+        }
+    }
+}
+
 // Every byte of a text, at every length and place, reaches its hash, and no byte beside it
 // does: a name that differs in one byte hashes apart, and one cut from a longer line hashes as
 // it does on its own.
