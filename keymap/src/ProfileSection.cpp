@@ -436,27 +436,14 @@ void TProfileSection::TImpl::ForEachListedName(std::size_t BufferSize,
     });
 }
 
-TProfileFileResult ReadProfileSection(const std::string& FileName, std::string_view SectionName,
-                                      TProfileSection& Section, TProfileLineVisitor Visit) {
-    TRegularFile File(FileName);
-    if (File.Result().Status != TProfileFileStatus::Read) {
-        Section = TProfileSection();
-        return File.Result();
-    }
-    // A visitor sees every line whole; the key map reads no more than its buffers hold.
-    const TProfileEncoding Encoding = ReadProfile(
-        File, {SectionName, &Section, Visit, false, ProfileBlockSize, !static_cast<bool>(Visit)});
-    if (File.Result().Status != TProfileFileStatus::Read) {
-        Section = TProfileSection();
-    }
-    TProfileFileResult Result = File.Result();
-    Result.Encoding = Encoding;
-    return Result;
-}
+namespace {
 
-TProfileFileResult ReadProfileSection(std::FILE* Stream, std::string_view SectionName,
-                                      TProfileSection& Section, TProfileLineVisitor Visit) {
-    TStreamSource Source(Stream);
+// Reads the section from Source, a file or a stream whose Result() tells how the reading went;
+// a read that fails midway leaves the section empty and not found.
+template <class TSource>
+TProfileFileResult ReadSectionFrom(TSource& Source, std::string_view SectionName,
+                                   TProfileSection& Section, TProfileLineVisitor Visit) {
+    // A visitor sees every line whole; the key map reads no more than its buffers hold.
     const TProfileEncoding Encoding = ReadProfile(
         Source, {SectionName, &Section, Visit, false, ProfileBlockSize, !static_cast<bool>(Visit)});
     if (Source.Result().Status != TProfileFileStatus::Read) {
@@ -465,6 +452,24 @@ TProfileFileResult ReadProfileSection(std::FILE* Stream, std::string_view Sectio
     TProfileFileResult Result = Source.Result();
     Result.Encoding = Encoding;
     return Result;
+}
+
+} // namespace
+
+TProfileFileResult ReadProfileSection(const std::string& FileName, std::string_view SectionName,
+                                      TProfileSection& Section, TProfileLineVisitor Visit) {
+    TRegularFile File(FileName);
+    if (File.Result().Status != TProfileFileStatus::Read) {
+        Section = TProfileSection();
+        return File.Result();
+    }
+    return ReadSectionFrom(File, SectionName, Section, Visit);
+}
+
+TProfileFileResult ReadProfileSection(std::FILE* Stream, std::string_view SectionName,
+                                      TProfileSection& Section, TProfileLineVisitor Visit) {
+    TStreamSource Source(Stream);
+    return ReadSectionFrom(Source, SectionName, Section, Visit);
 }
 
 } // namespace keymap
