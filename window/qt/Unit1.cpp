@@ -26,8 +26,8 @@ TForm1::TForm1(QWidget* Parent)
     try {
         FormCreate(this);
     } catch (const std::bad_alloc&) {
-        // The map could not be read for want of memory: the window runs with no shortcuts, as
-        // for a map it cannot find.
+        // Memory ran out even for the message that says so: the window runs with no
+        // shortcuts, as for a map it cannot find.
     } catch (...) {
         TApplication::HandleException();
     }

@@ -66,8 +66,8 @@ class TForm1Keys {
 protected:
     // The start-up handler's work: names the keyboard map file, loads it from the program's
     // folder and keeps the shortcuts of both actions (0 for those it cannot resolve). When
-    // memory runs out during the load, both stay 0 and std::bad_alloc goes on to the form,
-    // which decides what the user is told.
+    // memory runs out during the load, both stay 0 and an Exception whose message says so
+    // goes on to the form, whose application object shows it.
     void LoadKeyboardMap();
 
     std::string FIniFileName;
