@@ -4,6 +4,7 @@
 
 #include "check/KeymapCheck.h"
 #include "keymap/KeyStringList.h"
+#include "tests/ChildAnswer.h"
 #include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -117,14 +118,8 @@ TRun RunInAChild(const std::string& File, bool Loader, long long Headroom = -1) 
         ::_exit(0);
     }
     ::close(Pipe[1]);
-    std::string Answer;
-    char Chunk[256];
-    for (ssize_t Got; (Got = ::read(Pipe[0], Chunk, sizeof Chunk)) > 0;) {
-        Answer.append(Chunk, static_cast<std::size_t>(Got));
-    }
-    ::close(Pipe[0]);
     int Status = 0;
-    ::waitpid(Child, &Status, 0);
+    const std::string Answer = testing::ChildAnswer(Pipe[0], Child, Status);
     TRun Run;
     unsigned MoveUp = 0;
     char Failure[200] = {};

@@ -2,6 +2,7 @@
 // (VmHWM) before and after one load of a file, so that nothing else the tests do counts.
 
 #include "keymap/KeyStringList.h"
+#include "tests/ChildAnswer.h"
 #include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -80,14 +81,8 @@ TLoad LoadInAChild(const std::string& File, rlim_t AddressSpaceLimit = RLIM_INFI
         ::_exit(0);
     }
     ::close(Pipe[1]);
-    std::string Answer;
-    char Chunk[256];
-    for (ssize_t Got; (Got = ::read(Pipe[0], Chunk, sizeof Chunk)) > 0;) {
-        Answer.append(Chunk, static_cast<std::size_t>(Got));
-    }
-    ::close(Pipe[0]);
     int Status = 0;
-    ::waitpid(Child, &Status, 0);
+    const std::string Answer = testing::ChildAnswer(Pipe[0], Child, Status);
     TLoad Load;
     int Mapped = 0;
     char Failure[200] = {};
