@@ -594,12 +594,50 @@ def Sha(*Parts: bytes | str) -> str:
     return H.hexdigest()
 
 
-def TestSourcesHash(All: list[str]) -> str:
-    H = hashlib.sha256()
-    for P in All:
-        if re.search(r"(^|/)tests/", P) or P.startswith("cmake/"):
-            H.update(P.encode() + b"\0" + (ROOT / P).read_bytes() + b"\0")
-    return H.hexdigest()
+def IsTestFile(P: str) -> bool:
+    return bool(re.search(r"(^|/)tests/", P)) or P.startswith("cmake/")
+
+
+class TTestHashes:
+    """What a cached result was judged against. A suite's hash covers the test sources its
+    executables compile, and the test files no target compiles (scripts, data, the build's
+    own rules), which any suite may read. A change to one suite's tests reruns only the
+    mutants that suite decides."""
+
+    def __init__(self, All: list[str], Builds: list["TBuild"]):
+        Compiled = {S for B in Builds for S in B.Compiles}
+        Shared = hashlib.sha256()
+        for P in All:
+            if IsTestFile(P) and P not in Compiled:
+                Shared.update(P.encode() + b"\0" + (ROOT / P).read_bytes() + b"\0")
+        self.Shared = Shared.hexdigest()
+        self.Files: dict[str, str] = {}
+        for P in All:
+            if IsTestFile(P) and P in Compiled:
+                self.Files[P] = Sha((ROOT / P).read_bytes())
+        self.Builds = {B.Kind: B for B in Builds}
+        self.Suites: dict[tuple[str, str], str] = {}
+        for B in Builds:
+            BySuite: dict[str, set[str]] = {}
+            for T in B.Tests:
+                BySuite.setdefault(T.Suite, set()).update(T.Targets)
+            Sources: dict[str, set[str]] = {}
+            for Source, Targets in B.Compiles.items():
+                if Source in self.Files:
+                    for X in Targets:
+                        Sources.setdefault(X, set()).add(Source)
+            for Suite, Targets in BySuite.items():
+                Linked = {N for X in Targets for N in B.Needs.get(X, {X})}
+                Files = sorted({S for X in Linked for S in Sources.get(X, ())})
+                self.Suites[(B.Kind, Suite)] = Sha(self.Shared, Suite, *(
+                    F + ":" + self.Files[F] for F in Files))
+
+    def Suite(self, Kind: str, Suite: str) -> str | None:
+        return self.Suites.get((Kind, Suite))
+
+    def Plan(self, Plan: dict[str, list["TTest"]]) -> str:
+        return Sha(self.Shared, *(f"{Kind}:{T.Name}:{self.Suites.get((Kind, T.Suite), '')}"
+                                  for Kind in sorted(Plan) for T in Plan[Kind]))
 
 
 # ---------------------------------------------------------------------------------------------
@@ -991,7 +1029,7 @@ class TWorker:
                 Result, Suite, Out = B.RunTests(Tests, Caps[B.Kind])
                 if Result != "passed":
                     return {"status": "caught", "suite": Suite, "how": Result,
-                            "seconds": Elapsed(Begin)}
+                            "kind": B.Kind, "seconds": Elapsed(Begin)}
             return {"status": "survived", "suite": ", ".join(Ran), "seconds": Elapsed(Begin)}
         finally:
             WriteFresh(Copy, Original)
@@ -1120,24 +1158,51 @@ def main() -> int:
         PrepareWinePrefix(Work)
     Workers = [TWorker(N, Work, All, Args.wine, BuildJobs) for N in range(Jobs)]
     Cache = TCache(Work / "cache.jsonl", not Args.no_cache)
-    TestsHash = TestSourcesHash(All)
     Mode = "wine" if Args.wine else "linux"
+    # The first copy's build tells which suites decide each file, and so which cached
+    # results still stand.
+    Lead = Workers[0]
+    Lead.Prepare()
+    for B in Lead.Builds:
+        B.ReadModel()
+        B.ReadTests()
+    for W in Workers[1:]:
+        for Mine, Theirs in zip(W.Builds, Lead.Builds):
+            Mine.Compiles, Mine.Needs, Mine.Tests = Theirs.Compiles, Theirs.Needs, Theirs.Tests
+            Mine.Artifacts = Theirs.Artifacts
+    Hashes = TTestHashes(All, Lead.Builds)
+    Plans = {P: {B.Kind: B.TestsFor(P) for B in Lead.Builds} for P in {M.Path for M in Mutants}}
 
     def KeyOf(M: TMutant) -> str:
-        return Sha(M.Path, M.Apply((ROOT / M.Path).read_text()), TestsHash, Mode)
+        return Sha(M.Path, M.Apply((ROOT / M.Path).read_text()), Mode)
 
-    Pending = [M for M in Mutants if not Cache.Get(KeyOf(M))]
+    def Stands(M: TMutant, E: dict) -> bool:
+        """A failure stands while the suite that failed is unchanged; anything else (a
+        survivor, a hang, a build error) only while every suite of the file's plan is."""
+        if E.get("status") == "caught" and E.get("how") == "failed" and "catcher" in E:
+            return E["catcher"] == Hashes.Suite(E.get("kind", "linux"), E.get("suite", ""))
+        return E.get("plan") == Hashes.Plan(Plans[M.Path])
+
+    def Put(M: TMutant, R: dict) -> None:
+        R = dict(R, plan=Hashes.Plan(Plans[M.Path]))
+        if R["status"] == "caught":
+            Catcher = Hashes.Suite(R.get("kind", "linux"), R.get("suite", ""))
+            if Catcher:
+                R["catcher"] = Catcher
+        Cache.Put(KeyOf(M), R)
+
     Results: dict[int, dict] = {}
     for I, M in enumerate(Mutants):
         Hit = Cache.Get(KeyOf(M))
-        if Hit:
+        if Hit and Stands(M, Hit):
             Results[I] = dict(Hit, cached=True)
+    Pending = [M for I, M in enumerate(Mutants) if I not in Results]
 
     signal.signal(signal.SIGTERM, lambda *_: (_ for _ in ()).throw(KeyboardInterrupt()))
     Started = [time.monotonic()]
     try:
         if Pending:
-            RunPending(Args, Mutants, Pending, Results, Workers, Cache, KeyOf, Started)
+            RunPending(Args, Mutants, Pending, Results, Workers, Plans, Put, Started)
     except KeyboardInterrupt:
         STOP.set()
         with ACTIVE_LOCK:
@@ -1152,23 +1217,14 @@ def main() -> int:
     return Report(Args, Mutants, Results, Equivalents, Work, time.monotonic() - Started[0], Jobs)
 
 
-def RunPending(Args, Mutants, Pending, Results, Workers, Cache, KeyOf, Started) -> None:
+def RunPending(Args, Mutants, Pending, Results, Workers, Plans, Put, Started) -> None:
     print(f"{len(Mutants)} mutants, {len(Mutants) - len(Pending)} of them cached; preparing"
           f" {len(Workers)} scratch copies", flush=True)
     with concurrent.futures.ThreadPoolExecutor(len(Workers)) as Pool:
-        for F in [Pool.submit(W.Prepare) for W in Workers]:
+        for F in [Pool.submit(W.Prepare) for W in Workers[1:]]:
             F.result()
     Lead = Workers[0]
-    for B in Lead.Builds:
-        B.ReadModel()
-        B.ReadTests()
-    for W in Workers[1:]:
-        for Mine, Theirs in zip(W.Builds, Lead.Builds):
-            Mine.Compiles, Mine.Needs, Mine.Tests = Theirs.Compiles, Theirs.Needs, Theirs.Tests
-            Mine.Artifacts = Theirs.Artifacts
-    Plans: dict[str, dict[str, list[TTest]]] = {}
-    for P in sorted({M.Path for M in Pending}):
-        Plans[P] = {B.Kind: B.TestsFor(P) for B in Lead.Builds}
+    Plans = {P: Plans[P] for P in sorted({M.Path for M in Pending})}
 
     # The unchanged tree must pass what the mutants will be held to.
     Caps: dict[tuple[str, str], float] = {}
@@ -1217,7 +1273,7 @@ def RunPending(Args, Mutants, Pending, Results, Workers, Cache, KeyOf, Started) 
                               Args.build_timeout)
                 except TStopped:
                     return
-            Cache.Put(KeyOf(M), R)
+            Put(M, R)
             with Lock:
                 Results[I] = R
                 Done[0] += 1
