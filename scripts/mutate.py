@@ -785,8 +785,9 @@ class TBuild:
             raise SystemExit(f"cannot configure the {self.Kind} build of the scratch copy:\n"
                              + Out[-3000:])
 
-    def Build(self, Targets: list[str] | None, Timeout: float) -> tuple[bool, str]:
-        Command = ["cmake", "--build", str(self.Dir), "-j", str(self.Jobs)]
+    def Build(self, Targets: list[str] | None, Timeout: float,
+              Jobs: int = 0) -> tuple[bool, str]:
+        Command = ["cmake", "--build", str(self.Dir), "-j", str(Jobs or self.Jobs)]
         if Targets:
             Command += ["--target", *sorted(Targets)]
         Status, Out, _ = Run(Command, Timeout=Timeout)
@@ -997,11 +998,11 @@ class TWorker:
                     os.unlink(os.path.join(Dir, N))
         self.Marker.unlink(missing_ok=True)
 
-    def Prepare(self) -> None:
+    def Prepare(self, Jobs: int = 0) -> None:
         self.Sync()
         for B in self.Builds:
             B.Configure()
-            Ok, Out = B.Build(None, Timeout=3600)
+            Ok, Out = B.Build(None, Timeout=3600, Jobs=Jobs)
             if not Ok:
                 raise SystemExit(f"the unchanged tree does not build ({B.Kind}):\n" + Out[-4000:])
 
@@ -1162,7 +1163,8 @@ def main() -> int:
     # The first copy's build tells which suites decide each file, and so which cached
     # results still stand.
     Lead = Workers[0]
-    Lead.Prepare()
+    # Alone at this point, the first copy builds with the whole machine.
+    Lead.Prepare(os.cpu_count() or 2)
     for B in Lead.Builds:
         B.ReadModel()
         B.ReadTests()
