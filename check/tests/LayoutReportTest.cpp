@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -194,6 +196,27 @@ TEST_F(LayoutReport, AnUnknownLayoutIsAUsageError) {
     EXPECT_EQ(UseLayoutArgument("x\x1b", Warning),
               "unknown keyboard layout x\\x1b (LAYOUT[,VARIANT] as XKB names them, such as de "
               "or us,dvorak)");
+}
+
+// A layout that is there but does not compile: the report goes on with the US names, and says
+// so.
+TEST_F(LayoutReport, ALayoutThatDoesNotCompileFallsBackToUs) {
+    Use("de");
+    testing::TTempDir Home;
+    std::filesystem::create_directories(Home.Path() / ".xkb" / "symbols");
+    Home.Write(".xkb/symbols/kmbroken", "xkb_symbols \"basic\" { this is not a keymap };\n");
+    const char* Saved = std::getenv("HOME");
+    const std::string OldHome = Saved ? Saved : "";
+    ::setenv("HOME", Home.Path().c_str(), 1);
+    std::string Warning;
+    const std::optional<std::string> Error = UseLayoutArgument("kmbroken", Warning);
+    Saved ? ::setenv("HOME", OldHome.c_str(), 1) : ::unsetenv("HOME");
+    EXPECT_EQ(Error, std::nullopt);
+    EXPECT_EQ(Warning,
+              "the keymap of the layout kmbroken does not compile: the keys are named by the US "
+              "layout");
+    EXPECT_EQ(LayoutDescription(), "us");
+    EXPECT_TRUE(HasLine(FormatKeys(false), "Z             0x005A"));
 }
 
 // The warning's quotes, backslashes and control characters escaped in JSON, other UTF-8 as it
