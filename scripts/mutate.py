@@ -1179,10 +1179,13 @@ def main() -> int:
         return Sha(M.Path, M.Apply((ROOT / M.Path).read_text()), Mode)
 
     def Stands(M: TMutant, E: dict) -> bool:
-        """A failure stands while the suite that failed is unchanged; anything else (a
-        survivor, a hang, a build error) only while every suite of the file's plan is."""
-        if E.get("status") == "caught" and E.get("how") == "failed" and "catcher" in E:
-            return E["catcher"] == Hashes.Suite(E.get("kind", "linux"), E.get("suite", ""))
+        """A failure stands while the suite that failed is still run for the file (tests are
+        added, not taken away: --no-cache judges again after one is); anything else (a
+        survivor, a hang, a build error) only while every suite of the file's plan is
+        unchanged, since a changed test may now catch it."""
+        if E.get("status") == "caught" and E.get("how") == "failed":
+            Kind, Suite = E.get("kind", "linux"), E.get("suite", "")
+            return any(T.Suite == Suite for T in Plans[M.Path].get(Kind, []))
         return E.get("plan") == Hashes.Plan(Plans[M.Path])
 
     def Put(M: TMutant, R: dict) -> None:
