@@ -56,7 +56,7 @@ AREAS = [
 
 # Never run for a mutant: the long memory runs, and the install test, which builds a project
 # of its own and tests packaging rather than behaviour.
-LONG_TEST_TARGETS = {"keymap-memory-tests"}
+LONG_TEST_TARGETS = {"keymap-memory-tests", "keymap-check-memory-tests"}
 LONG_TEST_NAMES = re.compile(r"memcheck|^keymap-install$")
 SMOKE_TEST = re.compile(r"-smoke$|^learn-wine$")
 # Code the desktop smoke tests are run for: only the windows, the desktop's layout and the
@@ -904,6 +904,10 @@ class TBuild:
                        "--output-on-failure", "-I", "0,0,0," + ",".join(str(T.Number)
                                                                         for T in Chosen)]
             Env = None
+            if self.Kind == "linux":
+                # The desktop tests mostly wait on their servers: a few at once, as the
+                # suite's own runs have them (each starts servers of its own).
+                Command[1:1] = ["-j", "3"]
             if self.Kind == "wine":
                 Env = WineEnv(self)
                 Command = ["xvfb-run", "-a", "-s", "-screen 0 1024x768x24", *Command]
