@@ -890,6 +890,17 @@ class TBuild:
                 if any(self.Needs.get(X, set()) & Compilers for X in T.Targets) and
                 (T.Stage != 2 or Window)]
 
+    def HomeTests(self, Source: str, Tests: list[TTest]) -> list[TTest]:
+        """Those of Tests whose executables compile a test of Source's own area (tests/
+        folders under the same area prefix)."""
+        Prefixes = next((P for _, P in AREAS if any(
+            Source == X or Source.startswith(X) for X in P)), ())
+        Homes = {X for X in Prefixes if X.endswith("/")}
+        Own = {T for S, Ts in self.Compiles.items()
+               if re.search(r"(^|/)tests/", S) and any(S.startswith(H) for H in Homes)
+               for T in Ts}
+        return [T for T in Tests if T.Targets & Own]
+
     def RunTests(self, Tests: list[TTest], Timeout: float) -> tuple[str, str, str]:
         """('passed' | 'failed' | 'timeout', the suite that failed, its output)."""
         Deadline = time.monotonic() + Timeout
@@ -1024,17 +1035,25 @@ class TWorker:
                 Tests = Plan.get(B.Kind, [])
                 if not Tests:
                     continue
-                Targets = sorted({X for T in Tests for X in T.Targets})
-                Ok, Out = B.Build(Targets, BuildTimeout)
-                if not Ok:
-                    return {"status": "not built", "suite": B.Kind, "seconds": Elapsed(Begin),
-                            "output": LastError(Out)}
-                Suites = sorted({T.Suite for T in Tests})
-                Ran += Suites
-                Result, Suite, Out = B.RunTests(Tests, Caps[B.Kind])
-                if Result != "passed":
-                    return {"status": "caught", "suite": Suite, "how": Result,
-                            "kind": B.Kind, "seconds": Elapsed(Begin)}
+                # The file's own suites first, built alone: most mutants fail there, and
+                # the rest of the plan is then neither linked nor run.
+                Home = B.HomeTests(M.Path, Tests)
+                Left = Caps[B.Kind]  # for the tests; building is not a hang
+                for Tier in (Home, [T for T in Tests if T not in Home]):
+                    if not Tier:
+                        continue
+                    Targets = sorted({X for T in Tier for X in T.Targets})
+                    Ok, Out = B.Build(Targets, BuildTimeout)
+                    if not Ok:
+                        return {"status": "not built", "suite": B.Kind,
+                                "seconds": Elapsed(Begin), "output": LastError(Out)}
+                    Ran += sorted({T.Suite for T in Tier})
+                    Started = time.monotonic()
+                    Result, Suite, Out = B.RunTests(Tier, Left)
+                    Left -= time.monotonic() - Started
+                    if Result != "passed":
+                        return {"status": "caught", "suite": Suite, "how": Result,
+                                "kind": B.Kind, "seconds": Elapsed(Begin)}
             return {"status": "survived", "suite": ", ".join(Ran), "seconds": Elapsed(Begin)}
         finally:
             WriteFresh(Copy, Original)
