@@ -2,6 +2,7 @@
 // who knew that key could choose them, loaded by a process of another key: judged by the
 // probes a look-up of every name takes, never by a time.
 
+#include "KeyedHash.h"
 #include "NameIndex.h"
 #include "Platform.h"
 #include "ProfileSectionImpl.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -79,6 +81,31 @@ TEST(NameFlood, NamesChosenUnderAnotherKeyScatter) {
                 Indexed, Own.Section, Own.Values, Chosen.Section, Chosen.Values);
     EXPECT_GT(Chosen.Section, Indexed * 100);
     EXPECT_GT(Chosen.Values, Indexed * 100);
+}
+
+// The hash's mixing step is the 128-bit product of two words, its high half folded into the
+// low: the same answers from the processor's wide multiply and from the four 32-bit products
+// that stand in for it where there is none. Carries out of every half of the sum included.
+TEST(NameFlood, MultiplyFoldIsTheWholeProductFolded) {
+    struct TCase {
+        std::uint64_t A, B, Folded;
+    };
+    const TCase Cases[] = {
+        {0x0000000000000000ULL, 0xFFFFFFFFFFFFFFFFULL, 0x0000000000000000ULL},
+        {0x0000000000000001ULL, 0xFFFFFFFFFFFFFFFFULL, 0xFFFFFFFFFFFFFFFFULL},
+        {0xFFFFFFFFFFFFFFFFULL, 0xFFFFFFFFFFFFFFFFULL, 0xFFFFFFFFFFFFFFFFULL},
+        {0x0000000100000000ULL, 0x0000000100000000ULL, 0x0000000000000001ULL},
+        {0x00000000FFFFFFFFULL, 0x00000000FFFFFFFFULL, 0xFFFFFFFE00000001ULL},
+        {0x123456789ABCDEF1ULL, 0x0FEDCBA987654321ULL, 0x33055E39C1B10753ULL},
+        {0x8000000000000001ULL, 0x8000000000000003ULL, 0x4000000000000001ULL},
+        {0xDEADBEEFCAFEF00DULL, 0xFFFFFFFF00000001ULL, 0xCD03700C26AFC113ULL},
+    };
+    for (const TCase& Case : Cases) {
+        EXPECT_EQ(MultiplyFold(Case.A, Case.B), Case.Folded)
+            << std::hex << Case.A << " * " << Case.B;
+        EXPECT_EQ(MultiplyFold(Case.B, Case.A), Case.Folded)
+            << std::hex << Case.B << " * " << Case.A;
+    }
 }
 
 // Two processes draw two keys: the key comes from the system's random source, not a constant.

@@ -2,12 +2,15 @@
 
 #include "IniFile.h"
 #include "Platform.h"
+#include "RegularFile.h"
 #include "keymap/KeyStringList.h"
+#include "keymap/ProfileSection.h"
 #include "keymap/ShortCut.h"
 #include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -160,6 +163,103 @@ TEST(PortableIniFile, ReadsOnlyRegularFiles) {
         EXPECT_EQ(Ini.ReadProfileString("S", "A", "dflt", Buffer), 4u);
         EXPECT_STREQ(Buffer.data(), "dflt");
     }
+}
+
+// How an open fails, by the system's reason: a path that names no file is missing, whatever
+// part of it is not there; one that cannot be resolved is unreadable.
+TEST(PortableIniFile, ToldMissingApartFromUnreadable) {
+    testing::TTempDir Dir;
+    const std::string Plain = Dir.Write("plain.ini", "[S]\nA=1\n");
+    const auto Loop = Dir.Path() / "loop.ini";
+    std::filesystem::create_symlink(Loop, Loop);
+    const std::pair<std::string, TProfileFileStatus> Cases[] = {
+        {Plain, TProfileFileStatus::Read},
+        {(Dir.Path() / "none.ini").string(), TProfileFileStatus::Missing},
+        {Plain + "/below.ini", TProfileFileStatus::Missing},
+        {Loop.string(), TProfileFileStatus::Unreadable},
+        {Dir.Path().string(), TProfileFileStatus::NotRegular},
+    };
+    for (const auto& [File, Status] : Cases) {
+        SCOPED_TRACE(File);
+        TProfileSection Section;
+        EXPECT_EQ(ReadProfileSection(File, "S", Section).Status, Status);
+        EXPECT_EQ(Section.Found(), Status == TProfileFileStatus::Read);
+    }
+}
+
+// The bytes a file gives, as it changes while open: never past its size when opened, never
+// again once it ended, and all of them again after a rewind. Every file is closed with its
+// reader, descriptor 0 included.
+TEST(PortableIniFile, ReadsAFileAsItStoodWhenOpened) {
+    testing::TTempDir Dir;
+    const std::string File = Dir.Write("keyboard.ini", "abcdef");
+    const auto Rewrite = [&](std::string_view Bytes) { Dir.Write("keyboard.ini", Bytes); };
+    // All it gives, Size bytes a read, to the first empty read.
+    const auto ReadAll = [](TRegularFile& Source, std::size_t Size) {
+        std::string Out;
+        char Buffer[8];
+        while (const std::size_t Got = Source.Read(Buffer, Size)) {
+            Out.append(Buffer, Got);
+        }
+        return Out;
+    };
+    // The lowest free descriptor, which open takes next.
+    const auto NextFd = [] {
+        const int Fd = ::open("/dev/null", O_RDONLY);
+        ::close(Fd);
+        return Fd;
+    };
+    const int Free = NextFd();
+    {
+        TRegularFile Source(File);
+        ASSERT_EQ(Source.Result().Status, TProfileFileStatus::Read);
+        EXPECT_EQ(ReadAll(Source, 1), "abcdef");
+        Rewrite("abcdefgh");
+        EXPECT_EQ(ReadAll(Source, 8), "");
+        ASSERT_TRUE(Source.Rewind());
+        EXPECT_EQ(ReadAll(Source, 4), "abcdef") << "grown: read to the size when opened";
+        ASSERT_TRUE(Source.Rewind());
+        char Two[2];
+        EXPECT_EQ(Source.Read(Two, 2), 2u);
+        Rewrite("abc");
+        EXPECT_EQ(ReadAll(Source, 8), "c") << "cut shorter: read to its end";
+        Rewrite("abcdefgh");
+        EXPECT_EQ(ReadAll(Source, 8), "") << "once ended, it stays ended";
+        EXPECT_EQ(Source.Result().Status, TProfileFileStatus::Read);
+    }
+    EXPECT_EQ(NextFd(), Free);
+    {
+        TRegularFile Folder(Dir.Path().string());
+        EXPECT_EQ(Folder.Result().Status, TProfileFileStatus::NotRegular);
+    }
+    EXPECT_EQ(NextFd(), Free);
+
+    // A program started without a standard input opens its first file on descriptor 0.
+    const int Input = ::dup(0);
+    ASSERT_GE(Input, 0);
+    ::close(0);
+    bool Opened = false;
+    bool OnZero = false;
+    bool Rewound = false;
+    std::string First;
+    std::string Again;
+    {
+        TRegularFile Source(File);
+        Opened = Source.Result().Status == TProfileFileStatus::Read;
+        OnZero = ::fcntl(0, F_GETFD) != -1;
+        First = ReadAll(Source, 8);
+        Rewound = Source.Rewind();
+        Again = ReadAll(Source, 8);
+    }
+    const bool ClosedZero = ::fcntl(0, F_GETFD) == -1;
+    ::dup2(Input, 0); // the test's own input back
+    ::close(Input);
+    EXPECT_TRUE(Opened);
+    EXPECT_TRUE(OnZero) << "the file was not opened on descriptor 0";
+    EXPECT_EQ(First, "abcdefgh");
+    EXPECT_TRUE(Rewound);
+    EXPECT_EQ(Again, "abcdefgh");
+    EXPECT_TRUE(ClosedZero) << "descriptor 0 was left open";
 }
 
 // A file is read to the size it had when opened: a procfs file is regular and of size 0, though
