@@ -50,6 +50,28 @@ TEST(StringList, SetValueReplacesAppendsAndDeletes) {
     EXPECT_EQ(List.Count(), 1u);
 }
 
+// Deleting or clearing lines leaves the look-ups by name to the lines that stay: a line
+// without "=" whose text was a name before is no name now.
+TEST(StringList, LookUpsFollowDeletesAndClears) {
+    TStringList List;
+    for (const char* Text : {"A=1", "B=2", "a=3", "C"}) {
+        List.Add(Text);
+    }
+    List.Delete(0);
+    EXPECT_EQ(std::vector<std::string>(List.begin(), List.end()),
+              (std::vector<std::string>{"B=2", "a=3", "C"}));
+    EXPECT_EQ(List.IndexOfName("A"), 1u);
+    EXPECT_EQ(List.IndexOfName("b"), 0u);
+
+    List.Clear();
+    EXPECT_EQ(List.Count(), 0u);
+    EXPECT_EQ(List.IndexOfName("B"), std::nullopt);
+    List.Add("B");
+    EXPECT_EQ(List.IndexOfName("B"), std::nullopt);
+    List.Add("b=4");
+    EXPECT_EQ(List.IndexOfName("B"), 1u);
+}
+
 // The name index grows past any reservation, and is rebuilt after a deletion.
 TEST(StringList, FindsEveryNameOfALongList) {
     TStringList List;
