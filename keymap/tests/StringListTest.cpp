@@ -65,6 +65,7 @@ TEST(StringList, LookUpsFollowDeletesAndClears) {
 
     List.Clear();
     EXPECT_EQ(List.Count(), 0u);
+    EXPECT_EQ(List.IndexOf("B=2"), std::nullopt);
     EXPECT_EQ(List.IndexOfName("B"), std::nullopt);
     List.Add("B");
     EXPECT_EQ(List.IndexOfName("B"), std::nullopt);
