@@ -15,7 +15,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace keymap {
 namespace {
@@ -106,6 +109,85 @@ TEST(NameFlood, MultiplyFoldIsTheWholeProductFolded) {
         EXPECT_EQ(MultiplyFold(Case.B, Case.A), Case.Folded)
             << std::hex << Case.B << " * " << Case.A;
     }
+}
+
+// The index by hashes chosen by hand: names of one hash take the slots after their first, a
+// run wraps past the last slot, a name is found by its text among those of its hash, only the
+// first item of a name is kept, and the table grows with all its names still found. The probes
+// to find them all count each name's distance from its first slot.
+TEST(NameFlood, IndexFindsNamesByHashAndText) {
+    struct TName {
+        const char* Text;
+        TNameIndex::THash Hash;
+        std::size_t Item; // the item a look-up answers
+    };
+    // 16 slots: A B C E D . G . . . . . . . . F
+    const TName Names[] = {
+        {"A", 0, 0},  {"B", 0, 1},  {"C", 0, 2}, {"D", 4, 3},  {"E", 2, 4},
+        {"F", 15, 5}, {"G", 15, 6}, {"a", 0, 0}, {"g", 15, 6},
+    };
+    std::vector<std::string> Items;
+    const auto NameOf = [&](std::size_t Item) { return std::string_view(Items.at(Item)); };
+    TNameIndex Index;
+    EXPECT_EQ(Index.Find("A", 0, NameOf), TNameIndex::NoItem);
+    const auto Add = [&](const char* Text, TNameIndex::THash Hash) {
+        Index.Reserve(Index.Count() + 1);
+        TNameIndex::TSlot& Slot = Index.Probe(Text, Hash, NameOf);
+        Items.emplace_back(Text);
+        if (Slot.Item == 0) {
+            Index.Take(Slot, Hash, Items.size() - 1);
+        }
+    };
+    for (const TName& Name : Names) {
+        Add(Name.Text, Name.Hash);
+    }
+    EXPECT_EQ(Index.Count(), 7u);
+    EXPECT_EQ(Index.ProbesToFindAll(), 1u + 2 + 3 + 1 + 2 + 1 + 7);
+    const auto ExpectFound = [&] {
+        for (const TName& Name : Names) {
+            EXPECT_EQ(Index.Find(Name.Text, Name.Hash, NameOf), Name.Item) << Name.Text;
+        }
+        EXPECT_EQ(Index.Find("Z", 0, NameOf), TNameIndex::NoItem);
+        EXPECT_EQ(Index.Find("A", 1, NameOf), TNameIndex::NoItem);
+    };
+    ExpectFound();
+
+    // Twenty more of hash 0: the table doubles twice, every name still found.
+    for (int I = 0; I < 20; ++I) {
+        Add(("N" + std::to_string(I)).c_str(), 0);
+    }
+    EXPECT_EQ(Index.Count(), 27u);
+    ExpectFound();
+    for (int I = 0; I < 20; ++I) {
+        EXPECT_EQ(Index.Find("n" + std::to_string(I), 0, NameOf), std::size_t(9 + I));
+    }
+
+    // Item numbers past what a slot holds are refused, not wrapped.
+    TNameIndex::TSlot& Free = Index.Probe("Last", 9, NameOf);
+    EXPECT_THROW(Index.Take(Free, 9, UINT32_MAX), std::length_error);
+    Index.Take(Free, 9, UINT32_MAX - 1);
+    EXPECT_EQ(Index.Count(), 28u);
+
+    Index.Clear();
+    EXPECT_EQ(Index.Count(), 0u);
+    EXPECT_EQ(Index.Find("A", 0, NameOf), TNameIndex::NoItem);
+}
+
+// A key map whose lists were made under one key loads a section read under another: the
+// section's hashes serve the map only where the keys agree.
+TEST(NameFlood, MapAndSectionOfTwoKeysAgree) {
+    testing::TTempDir Dir;
+    const std::string File = Dir.Write("keyboard.ini", "[KeyboardMap]\nMoveUp=Ctrl+U\nClose=Esc\n");
+    const THashKey Saved = ProcessHashKey();
+    ProcessHashKey() = THashKey{1, 2};
+    TKeyStringList Map;
+    ProcessHashKey() = THashKey{3, 4};
+    TProfileSection Section;
+    ASSERT_EQ(ReadProfileSection(File, "KeyboardMap", Section).Status, TProfileFileStatus::Read);
+    ProcessHashKey() = Saved;
+    Map.LoadSection(Section);
+    EXPECT_EQ(Map.ShortCutOf("MoveUp"), 0x4055);
+    EXPECT_EQ(Map.ShortCutOf("close"), 0x1B);
 }
 
 // Two processes draw two keys: the key comes from the system's random source, not a constant.
