@@ -50,6 +50,21 @@ TEST(StringList, SetValueReplacesAppendsAndDeletes) {
     EXPECT_EQ(List.Count(), 1u);
 }
 
+// A name with "=" makes a line whose name is the text before its first "=", whether or not
+// the list has room reserved for the line.
+TEST(StringList, SetValueOfANameWithEqualsNamesTheLineByItsFirstPart) {
+    for (const std::size_t Room : {0, 4}) {
+        SCOPED_TRACE(Room);
+        TStringList List;
+        List.Reserve(Room);
+        List.SetValue("a=b", "1");
+        ASSERT_EQ(List.Count(), 1u);
+        EXPECT_EQ(List[0], "a=b=1");
+        EXPECT_EQ(List.IndexOfName("A"), 0u);
+        EXPECT_EQ(List.IndexOfName("a=b"), std::nullopt);
+    }
+}
+
 // Deleting or clearing lines leaves the look-ups by name to the lines that stay: a line
 // without "=" whose text was a name before is no name now.
 TEST(StringList, LookUpsFollowDeletesAndClears) {
