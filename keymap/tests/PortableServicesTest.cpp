@@ -231,6 +231,7 @@ TEST(PortableIniFile, ReadsAFileAsItStoodWhenOpened) {
     {
         TRegularFile Folder(Dir.Path().string());
         EXPECT_EQ(Folder.Result().Status, TProfileFileStatus::NotRegular);
+        EXPECT_FALSE(Folder.Rewind()) << "nothing to read again";
     }
     EXPECT_EQ(NextFd(), Free);
 
