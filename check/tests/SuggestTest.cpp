@@ -70,10 +70,31 @@ TEST(Suggest, NamesTheTextThatWouldWork) {
         {"Crtl+U", "names no key; did you mean Ctrl+U?"},
         {"Shfit+Donw", "names no key; did you mean Shift+Down?"},
         {"Ctrl+Rigth", "names no key; did you mean Ctrl+Right?"},
+        {"hom", "names no key; did you mean Home?"},
+        {"atl+U", "names no key; did you mean Alt+U?"},
+        {"oHme", "names no key; did you mean Home?"},
+        {"Esxc", "names no key; did you mean Esc?"},
+        {"Delte", "names no key; did you mean Del?"},
+        {"BkSpc", "names no key; did you mean BkSp?"},
+        // a letter or two by characters, not bytes
+        {"R\xc3\xadght", "names no key; did you mean Right?"},
+        {"H\xdf\x80me", "names no key; did you mean Home?"},
+        {"H\xe0\xa4\x80me", "names no key; did you mean Home?"},
+        {"H\xe2\x82\xacme", "names no key; did you mean Home?"},
+        {"H\xef\xbd\x8fme", "names no key; did you mean Home?"},
+        {"H\xf0\x9f\x98\x80me", "names no key; did you mean Home?"},
+        {"H\xc3\x8f\xc3\x8d"
+         "e",
+         "names no key; keymap-check --keys lists the names there are"},
+        {"F1\xc3\xb2", "names no key; keymap-check --keys lists the names there are"},
         // not near enough, or as near to two names
         {"Foo", "names no key; keymap-check --keys lists the names there are"},
         {"F25", "names no key; keymap-check --keys lists the names there are"},
         {"Xy", "names no key; keymap-check --keys lists the names there are"},
+        {"Uq", "names no key; keymap-check --keys lists the names there are"},
+        {"xHom", "names no key; keymap-check --keys lists the names there are"},
+        {"ghtx", "names no key; keymap-check --keys lists the names there are"},
+        {"Enterkey", "names no key; keymap-check --keys lists the names there are"},
         // what a ";" was meant to do
         {"Esc ; quit", "names no key: a \";\" after a value is part of the value, not a comment; "
                        "did you mean Esc?"},
@@ -104,6 +125,7 @@ TEST(Suggest, NearMissesAmongTheLayoutsNames) {
         {"Num-5", "names no key; did you mean Num 5?"},
         {"CapsLock", "names no key; did you mean Caps Lock?"},
         {"Caps", "names no key; did you mean Caps Lock?"},
+        {"aCsp oLck", "names no key: spaces are part of the text"},
         {"Ue", "names no key; keymap-check --keys lists the names there are"},
     };
     ExpectReasons(std::begin(Us), std::end(Us));
