@@ -65,6 +65,23 @@ TEST(Suggest, NamesTheTextThatWouldWork) {
         {"VK_RETRUN", "names no key: not one of the virtual-key names; did you mean VK_RETURN?"},
         {"VK_NOSUCH", "names no key: not one of the virtual-key names"},
         {"vk_up", "names no key: the marker VK_ must be written in capitals; did you mean VK_UP?"},
+        {"vK_up", "names no key: the marker VK_ must be written in capitals; did you mean VK_UP?"},
+        {"Vk_f5", "names no key: the marker VK_ must be written in capitals; did you mean VK_F5?"},
+        {"xvk_", "names no key: the marker VK_ must be written in capitals"},
+        {"VK_retrun", "names no key: not one of the virtual-key names; did you mean VK_RETURN?"},
+        {"VK_zoomm", "names no key: not one of the virtual-key names; did you mean VK_ZOOM?"},
+        {"^VK_UP",
+         "names no key: a virtual-key name takes no modifier; drop one half: VK_UP or Ctrl+Up"},
+        {"xVK_UP", "names no key: text before a virtual-key name"},
+        // a "v", a "k" or a "_" alone is no marker
+        {"Dvorak", "names no key; keymap-check --keys lists the names there are"},
+        {"Page_Up", "names no key; did you mean PgUp?"},
+        // modifiers as words of any letters
+        {"alt-U", "names no key: modifiers are joined by \"+\"; did you mean Alt+U?"},
+        {"Ctrz+U", "names no key; did you mean Ctrl+U?"},
+        {"CtrZ+U", "names no key; did you mean Ctrl+U?"},
+        {"^Escape", "names no key; did you mean Ctrl+Esc?"},
+        {"Esc ", "names no key: spaces are part of the text; did you mean Esc?"},
         // a letter or two off
         {"Hom", "names no key; did you mean Home?"},
         {"Crtl+U", "names no key; did you mean Ctrl+U?"},
@@ -100,6 +117,11 @@ TEST(Suggest, NamesTheTextThatWouldWork) {
                        "did you mean Esc?"},
         {"Escape ; quit", "names no key: a \";\" after a value is part of the value, not a "
                           "comment; did you mean Esc?"},
+        {"Esc;quit", "names no key: a \";\" after a value is part of the value, not a comment; "
+                     "did you mean Esc?"},
+        {"Ctrl+U ;x", "names no key: a \";\" after a value is part of the value, not a comment; "
+                      "did you mean Ctrl+U?"},
+        {"  ;x", "names no key: a \";\" after a value is part of the value, not a comment"},
         {"Ctrl+Shift+", "names no key: only modifiers, no key"},
         {"", "the value is empty: the action has no shortcut"},
         // a suggestion never fires on a key that cannot fire
