@@ -104,6 +104,8 @@ TEST(Suggest, NamesTheTextThatWouldWork) {
          "e",
          "names no key; keymap-check --keys lists the names there are"},
         {"F1\xc3\xb2", "names no key; keymap-check --keys lists the names there are"},
+        {"F1\xe0\xa4\xb2", "names no key; keymap-check --keys lists the names there are"},
+        {"Up\xc3\xa9", "names no key; did you mean Up?"},
         // not near enough, or as near to two names
         {"Foo", "names no key; keymap-check --keys lists the names there are"},
         {"F25", "names no key; keymap-check --keys lists the names there are"},
