@@ -190,8 +190,10 @@ public:
             CheckAnswer(FMoveUp, MoveUpAction, Summary.MoveUp);
             CheckAnswer(FClose, CloseAction, Summary.Close);
             if (Summary.MoveUp != 0 && Summary.MoveUp == Summary.Close) {
+                // A key without a name of its own (a mouse button) goes by its value.
+                const std::string Shared = KeyText(Summary.Close);
                 Warn(FClose.Line,
-                     "MoveUp and Close share " + KeyText(Summary.Close) +
+                     "MoveUp and Close share " + (Shared.empty() ? Hex(Summary.Close) : Shared) +
                          ": that key closes the window (showing \"Move Up Key Pressed\" first)");
             }
             CheckWhatHappens(

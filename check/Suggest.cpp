@@ -404,10 +404,8 @@ std::optional<std::string> VirtualKeyMeant(std::string_view Name) {
     if (const auto Respelling = Respelled(Name, VirtualKeySpellings)) {
         return std::string(*Respelling);
     }
-    std::string Upper(Name);
-    std::transform(Upper.begin(), Upper.end(), Upper.begin(),
-                   [](char C) { return C >= 'a' && C <= 'z' ? static_cast<char>(C - 32) : C; });
-    return NearestName(Upper, KeyNames);
+    // NearestName compares ASCII letters in either case and answers the table's own spelling.
+    return NearestName(Name, KeyNames);
 }
 
 // A suggestion is worth making only for a shortcut that can fire.
@@ -492,27 +490,18 @@ std::string NoKeyReason(std::string_view Value) {
                        : Sentence("not one of the virtual-key names", std::nullopt);
     }
     if (const std::size_t Semicolon = Value.find(';'); Semicolon != std::string_view::npos) {
-        std::string_view Before = Value.substr(0, Semicolon);
-        while (!Before.empty() && IsBlank(Before.back())) {
-            Before.remove_suffix(1);
-        }
+        // Blanks before the ";" are set aside by ShortCutMeant, with the value's others.
+        const std::string_view Before = Value.substr(0, Semicolon);
         return Sentence("a \";\" after a value is part of the value, not a comment",
                         Suggest && !Before.empty() ? std::optional(MeantAsWritten(Before))
                                                    : std::nullopt);
     }
     if (HasMarkerInAnyCase(Value)) {
-        std::string Marked(Value);
-        for (std::size_t I = 0; I + 3 <= Marked.size(); ++I) {
-            if (LowerAscii(Marked[I]) == 'v' && LowerAscii(Marked[I + 1]) == 'k' &&
-                Marked[I + 2] == '_') {
-                Marked[I] = 'V';
-                Marked[I + 1] = 'K';
-            }
-        }
+        // The names are looked up in either case: the marker needs no capitals to be found.
         std::optional<std::string> Meant;
         if (Suggest) {
-            const auto Index = KeyNameIndex(Marked);
-            Meant = Index ? std::optional(std::string(KeyNames[*Index])) : VirtualKeyMeant(Marked);
+            const auto Index = KeyNameIndex(Value);
+            Meant = Index ? std::optional(std::string(KeyNames[*Index])) : VirtualKeyMeant(Value);
         }
         return Sentence("the marker VK_ must be written in capitals", Meant);
     }

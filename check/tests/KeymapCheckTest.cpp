@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
+#include <vector>
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
@@ -61,6 +63,8 @@ TEST(KeymapCheck, WarnsWhatWillNotDoWhatItsAuthorMeant) {
         {"Tab alone", "MoveUp=Up\nClose=Tab\n", 3, "focus navigation"},
         {"Shift+Tab", "MoveUp=Up\nClose=Shift+Tab\n", 3, "focus navigation"},
         {"modifier key's own code", "MoveUp=VK_CONTROL\nClose=Esc\n", 2, "(0x4011)"},
+        {"Shift's own code", "MoveUp=VK_SHIFT\nClose=Esc\n", 2, "(0x2010)"},
+        {"Alt's own code", "MoveUp=Up\nClose=VK_MENU\n", 3, "(0x8012)"},
         {"Break without Ctrl", "MoveUp=VK_CANCEL\nClose=Esc\n", 2, "Ctrl held (0x4003)"},
         {"left mouse button", "MoveUp=VK_LBUTTON\nClose=Esc\n", 2, "mouse buttons never arrive"},
         {"right mouse button", "MoveUp=Up\nClose=VK_RBUTTON\n", 3, "mouse buttons never arrive"},
@@ -165,6 +169,136 @@ TEST(KeymapCheck, ANulInALineIsWarnedWithItsLineAndColumn) {
         << FormatJson(Report);
 }
 
+// Files whose every warning matters: the whole list, in order.
+TEST(KeymapCheck, WarnsOfEachLineOnceAndOfNothingElse) {
+    struct TCase {
+        const char* Name;
+        const char* File;
+        const char* Warnings;
+    };
+    const TCase Cases[] = {
+        {"an action hidden by a line without \"=\"",
+         "[KeyboardMap]\nmoveup\nMoveUp=Up\nClose=Esc\n",
+         "2: no \"=\": the line is no entry, but a later entry of the same name reads as empty\n"
+         "3: \"MoveUp\" is hidden by line 2, which has no \"=\": the reader answers an empty value "
+         "for that name\n"
+         "3: the program's reader gives MoveUp 0x0000, not this line's 0x0026\n"},
+        {"a shared key without a name", "[KeyboardMap]\nMoveUp=VK_LBUTTON\nClose=VK_LBUTTON\n",
+         "2: VK_LBUTTON can never fire: mouse buttons never arrive as key presses\n"
+         "3: VK_LBUTTON can never fire: mouse buttons never arrive as key presses\n"
+         "3: MoveUp and Close share 0x0001: that key closes the window (showing \"Move Up Key "
+         "Pressed\" first)\n"},
+        {"another section after the map",
+         "[KeyboardMap]\nMoveUp=Up\nClose=Esc\n[Other]\nmoveup\nClose=Foo\n", ""},
+        {"another section before the map",
+         "[Other]\nclose\nX=Foo\n[KeyboardMap]\nMoveUp=Up\nClose=Esc\n", ""},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const TReport Report = Check(Case.File);
+        EXPECT_EQ(Warnings(Report), Case.Warnings);
+        EXPECT_EQ(Report.Entries.size(), 2u);
+    }
+}
+
+// The lines without "=" are remembered by name as far as a mebibyte of names, each name once:
+// past that an entry they hide is not told by its line.
+TEST(KeymapCheck, LinesWithoutEqualsAreRememberedUpToAMebibyteOfNames) {
+    struct TCase {
+        const char* Name;
+        std::vector<std::pair<std::size_t, char>> Before; // lines of one letter before "moveup"
+        bool Told;
+    };
+    const TCase Cases[] = {
+        {"a mebibyte with it", {{1048570, 'x'}}, true},
+        {"a byte more", {{1048571, 'x'}}, false},
+        {"half a mebibyte", {{524288, 'x'}}, true},
+        {"a name twice counted once", {{524288, 'x'}, {524288, 'x'}}, true},
+        {"two names past the limit", {{600000, 'x'}, {448571, 'y'}}, false},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        std::string File = "[KeyboardMap]\n";
+        for (const auto& [Length, Letter] : Case.Before) {
+            File += std::string(Length, Letter) + "\n";
+        }
+        File += "moveup\nMoveUp=Up\nClose=Esc\n";
+        const std::size_t Line = 2 + Case.Before.size();
+        const std::string Said = Warnings(Check(File));
+        EXPECT_EQ(Said.find(std::to_string(Line + 1) + ": \"MoveUp\" is hidden by line " +
+                            std::to_string(Line) + ", which has no \"=\"") != std::string::npos,
+                  Case.Told)
+            << Said;
+        EXPECT_NE(Said.find("the program's reader gives MoveUp 0x0000, not this line's 0x0026"),
+                  std::string::npos)
+            << Said;
+    }
+}
+
+// A warning quotes text from the file whole up to 60 bytes; a longer one is cut to its first
+// 48 bytes, or fewer so as not to cut a character, with its length.
+TEST(KeymapCheck, AWarningQuotesLongTextCutShort) {
+    struct TCase {
+        const char* Name;
+        std::string Value;
+        std::string Quoted;
+    };
+    const std::string Sixty(60, 'v');
+    const TCase Cases[] = {
+        {"60 bytes", Sixty, "\"" + Sixty + "\""},
+        {"61 bytes", Sixty + "w", "\"" + std::string(48, 'v') + "...\" (61 bytes)"},
+        {"a character of four bytes over the cut",
+         std::string(45, 'a') + "\xf0\x9f\x98\x80" + Sixty,
+         "\"" + std::string(45, 'a') + "...\" (109 bytes)"},
+        {"a character of three bytes over the cut", std::string(46, 'a') + "\xe2\x82\xac" + Sixty,
+         "\"" + std::string(46, 'a') + "...\" (109 bytes)"},
+        {"a character ending at the cut", std::string(44, 'a') + "\xf0\x9f\x98\x80" + Sixty,
+         "\"" + std::string(44, 'a') + "\xf0\x9f\x98\x80...\" (108 bytes)"},
+        // never more than three bytes back, whatever the bytes
+        {"a run of stray bytes", std::string(70, '\x80'),
+         "\"" + std::string(45, '\x80') + "...\" (70 bytes)"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const TReport Report = Check("[KeyboardMap]\nMoveUp=" + Case.Value + "\nClose=Esc\n");
+        ASSERT_EQ(Report.Warnings.size(), 1u) << Warnings(Report);
+        EXPECT_EQ(Report.Warnings[0].Message.substr(0, Case.Quoted.size() + 1), Case.Quoted + " ");
+    }
+}
+
+// A name cut by the reader's list is quoted up to 60 bytes, else told by its length; a name
+// of the list's whole size is still told hidden by a line without "=".
+TEST(KeymapCheck, LongNamesAreToldByTheirLength) {
+    struct TCase {
+        const char* Name;
+        int Fillers;       // names of five characters before the long one
+        const char* Short; // a name before the long one, to leave the bytes wanted
+        std::string Says;
+    };
+    const TCase Cases[] = {
+        {"cut to 60 bytes", 2720, "a", "is cut to \"" + std::string(60, 'L') + "\" by"},
+        {"cut to 61 bytes", 2719, "abcdef", "is cut to its first 61 bytes by"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        std::string File = "[KeyboardMap]\n";
+        for (int I = 0; I < Case.Fillers; ++I) {
+            char Name[16];
+            std::snprintf(Name, sizeof Name, "K%04d", I);
+            File += std::string(Name) + "=x\n";
+        }
+        File += std::string(Case.Short) + "=x\n" + std::string(100, 'L') + "=x\n";
+        const std::string Said = Warnings(Check(File));
+        EXPECT_NE(Said.find(Case.Says), std::string::npos) << Said.substr(0, 300);
+    }
+    const std::string Whole(16384, 'k');
+    const std::string Said = Warnings(Check("[KeyboardMap]\n" + Whole + "\n" + Whole + "=Up\n"));
+    EXPECT_NE(Said.find("3: \"kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk...\" (16384 bytes) "
+                        "is hidden by line 2"),
+              std::string::npos)
+        << Said.substr(0, 600);
+}
+
 TEST(KeymapCheck, AFileThatCannotBeReadExitsWithTwoAndSaysWhy) {
     testing::TTempDir Dir;
     const std::filesystem::path Loop = Dir.Path() / "loop.ini";
@@ -186,6 +320,7 @@ TEST(KeymapCheck, AFileThatCannotBeReadExitsWithTwoAndSaysWhy) {
             continue; // the system makes no symbolic links here
         }
         const TReport Report = CheckFile(Case.Path);
+        EXPECT_EQ(Report.File, Case.Path);
         EXPECT_FALSE(Report.Readable);
         EXPECT_EQ(Report.ExitStatus(), 2);
         ASSERT_EQ(Report.Warnings.size(), 1u) << Warnings(Report);
@@ -324,7 +459,8 @@ TEST(KeymapCheck, EntriesPastTheNameLimitAreWarnedAndDoNotCount) {
         std::snprintf(Name, sizeof Name, "OtherKey%04d", I);
         File += std::string(Name) + "=x\n";
     }
-    File += "MoveUp=Ctrl+U\n";
+    // A later section ends the map's once: the run past the limit is told once.
+    File += "MoveUp=Ctrl+U\n[Other]\nX=Up\n";
     const TReport Report = Check(File);
     EXPECT_EQ(Report.MoveUp, 0);
     EXPECT_EQ(Report.Close, 0x1B);
@@ -355,6 +491,7 @@ TEST(KeymapCheck, EntriesPastTheNameLimitAreWarnedAndDoNotCount) {
               std::string::npos)
         << All.substr(0, 300);
     EXPECT_EQ(All.find("no entry for MoveUp"), std::string::npos);
+    EXPECT_EQ(All.find("this entry and", All.find("this entry and") + 1), std::string::npos);
     EXPECT_EQ(Report.ExitStatus(), 1);
 }
 
@@ -397,6 +534,8 @@ TEST(KeymapCheck, TriesTextWithoutAFile) {
     const TTextRow Tab = CheckText("Tab");
     EXPECT_EQ(Tab.ShortCut, 0x09);
     EXPECT_NE(Tab.Reason.find("never fire"), std::string::npos) << Tab.Reason;
+    EXPECT_EQ(CheckText("VK_LBUTTON").Reason,
+              "it can never fire: mouse buttons never arrive as key presses");
     EXPECT_EQ(FormatJson({Rows[1]}),
               "[\n  {\"input\": \"VK_F5\", \"shortcut\": 116, \"hex\": \"0x0074\", \"text\": "
               "\"VK_F5\", \"reason\": \"\"}\n]\n");

@@ -65,20 +65,65 @@ TEST(Suggest, NamesTheTextThatWouldWork) {
         {"VK_RETRUN", "names no key: not one of the virtual-key names; did you mean VK_RETURN?"},
         {"VK_NOSUCH", "names no key: not one of the virtual-key names"},
         {"vk_up", "names no key: the marker VK_ must be written in capitals; did you mean VK_UP?"},
+        {"vK_up", "names no key: the marker VK_ must be written in capitals; did you mean VK_UP?"},
+        {"Vk_f5", "names no key: the marker VK_ must be written in capitals; did you mean VK_F5?"},
+        {"xvk_", "names no key: the marker VK_ must be written in capitals"},
+        {"VK_retrun", "names no key: not one of the virtual-key names; did you mean VK_RETURN?"},
+        {"VK_zoomm", "names no key: not one of the virtual-key names; did you mean VK_ZOOM?"},
+        {"^VK_UP",
+         "names no key: a virtual-key name takes no modifier; drop one half: VK_UP or Ctrl+Up"},
+        {"xVK_UP", "names no key: text before a virtual-key name"},
+        // a "v", a "k" or a "_" alone is no marker
+        {"Dvorak", "names no key; keymap-check --keys lists the names there are"},
+        {"Page_Up", "names no key; did you mean PgUp?"},
+        // modifiers as words of any letters
+        {"alt-U", "names no key: modifiers are joined by \"+\"; did you mean Alt+U?"},
+        {"Ctrz+U", "names no key; did you mean Ctrl+U?"},
+        {"CtrZ+U", "names no key; did you mean Ctrl+U?"},
+        {"^Escape", "names no key; did you mean Ctrl+Esc?"},
+        {"Esc ", "names no key: spaces are part of the text; did you mean Esc?"},
         // a letter or two off
         {"Hom", "names no key; did you mean Home?"},
         {"Crtl+U", "names no key; did you mean Ctrl+U?"},
         {"Shfit+Donw", "names no key; did you mean Shift+Down?"},
         {"Ctrl+Rigth", "names no key; did you mean Ctrl+Right?"},
+        {"hom", "names no key; did you mean Home?"},
+        {"atl+U", "names no key; did you mean Alt+U?"},
+        {"oHme", "names no key; did you mean Home?"},
+        {"Esxc", "names no key; did you mean Esc?"},
+        {"Delte", "names no key; did you mean Del?"},
+        {"BkSpc", "names no key; did you mean BkSp?"},
+        // a letter or two by characters, not bytes
+        {"R\xc3\xadght", "names no key; did you mean Right?"},
+        {"H\xdf\x80me", "names no key; did you mean Home?"},
+        {"H\xe0\xa4\x80me", "names no key; did you mean Home?"},
+        {"H\xe2\x82\xacme", "names no key; did you mean Home?"},
+        {"H\xef\xbd\x8fme", "names no key; did you mean Home?"},
+        {"H\xf0\x9f\x98\x80me", "names no key; did you mean Home?"},
+        {"H\xc3\x8f\xc3\x8d"
+         "e",
+         "names no key; keymap-check --keys lists the names there are"},
+        {"F1\xc3\xb2", "names no key; keymap-check --keys lists the names there are"},
+        {"F1\xe0\xa4\xb2", "names no key; keymap-check --keys lists the names there are"},
+        {"Up\xc3\xa9", "names no key; did you mean Up?"},
         // not near enough, or as near to two names
         {"Foo", "names no key; keymap-check --keys lists the names there are"},
         {"F25", "names no key; keymap-check --keys lists the names there are"},
         {"Xy", "names no key; keymap-check --keys lists the names there are"},
+        {"Uq", "names no key; keymap-check --keys lists the names there are"},
+        {"xHom", "names no key; keymap-check --keys lists the names there are"},
+        {"ghtx", "names no key; keymap-check --keys lists the names there are"},
+        {"Enterkey", "names no key; keymap-check --keys lists the names there are"},
         // what a ";" was meant to do
         {"Esc ; quit", "names no key: a \";\" after a value is part of the value, not a comment; "
                        "did you mean Esc?"},
         {"Escape ; quit", "names no key: a \";\" after a value is part of the value, not a "
                           "comment; did you mean Esc?"},
+        {"Esc;quit", "names no key: a \";\" after a value is part of the value, not a comment; "
+                     "did you mean Esc?"},
+        {"Ctrl+U ;x", "names no key: a \";\" after a value is part of the value, not a comment; "
+                      "did you mean Ctrl+U?"},
+        {"  ;x", "names no key: a \";\" after a value is part of the value, not a comment"},
         {"Ctrl+Shift+", "names no key: only modifiers, no key"},
         {"", "the value is empty: the action has no shortcut"},
         // a suggestion never fires on a key that cannot fire
@@ -104,6 +149,7 @@ TEST(Suggest, NearMissesAmongTheLayoutsNames) {
         {"Num-5", "names no key; did you mean Num 5?"},
         {"CapsLock", "names no key; did you mean Caps Lock?"},
         {"Caps", "names no key; did you mean Caps Lock?"},
+        {"aCsp oLck", "names no key: spaces are part of the text"},
         {"Ue", "names no key; keymap-check --keys lists the names there are"},
     };
     ExpectReasons(std::begin(Us), std::end(Us));
