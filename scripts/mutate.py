@@ -651,6 +651,7 @@ class TEquivalent:
     Before: str
     After: str
     Reason: str
+    Mode: str = ""  # "linux" or "wine" when it holds only for that run; else for both
 
 
 def ReadEquivalents(File: Path) -> list[TEquivalent]:
@@ -658,7 +659,9 @@ def ReadEquivalents(File: Path) -> list[TEquivalent]:
          FILE:LINE
            - the line as it reads
            + the line as the mutant reads it
-           why: the reason it cannot change behaviour (may go on over indented lines)"""
+           why: the reason it cannot change behaviour (may go on over indented lines)
+         and, where the reason holds only for one build, "on: linux" (or "on: wine"): code that
+         the other build runs differently is judged there again."""
     if not File.exists():
         return []
     Out = []
@@ -676,9 +679,14 @@ def ReadEquivalents(File: Path) -> list[TEquivalent]:
         Minus = [L.strip()[2:] for L in Block if L.strip().startswith("- ")]
         Plus = [L.strip()[2:] for L in Block if L.strip().startswith("+ ")]
         Why = []
+        Mode = ""
         for L in Block:
             S = L.strip()
-            if S.startswith("why:"):
+            if S.startswith("on:"):
+                Mode = S[3:].strip()
+                if Mode not in ("linux", "wine"):
+                    sys.exit(f"{File.name}:{Number - len(Block)}: 'on:' takes linux or wine")
+            elif S.startswith("why:"):
                 Why.append(S[4:].strip())
             elif Why and not S.startswith(("- ", "+ ")):
                 Why.append(S)
@@ -686,7 +694,7 @@ def ReadEquivalents(File: Path) -> list[TEquivalent]:
             sys.exit(f"{File.name}:{Number - len(Block)}: a block needs FILE:LINE, one '- ' line,"
                      " one '+ ' line and 'why:'")
         Out.append(TEquivalent(Head.group(1), int(Head.group(2)), " ".join(Minus[0].split()),
-                               " ".join(Plus[0].split()), " ".join(Why)))
+                               " ".join(Plus[0].split()), " ".join(Why), Mode))
         Block = []
     return Out
 
@@ -1331,8 +1339,9 @@ def Report(Args, Mutants, Results, Equivalents, Work: Path, Seconds: float, Jobs
         Status = R["status"]
         WorkerSeconds += 0 if R.get("cached") else R.get("seconds", 0)
         if Status == "survived":
+            Mode = "wine" if Args.wine else "linux"
             Match = [E for E in Equivalents if E.Path == M.Path and E.Before == M.Before and
-                     E.After == M.After]
+                     E.After == M.After and E.Mode in ("", Mode)]
             if Match:
                 Status = "equivalent"
             else:
