@@ -148,6 +148,8 @@ said 'keyboard layout: de' "$check" --layout de --text '#'
 said '"layout": "fr"' "$check" --json --layout fr good.ini
 said '"layout": "us(dvorak)", "input"' "$check" --json --layout us,dvorak --text A
 said 'unknown keyboard layout xx' "$check" --layout xx --text A
+# A usage error is followed by the usage, on standard error.
+said 'usage: keymap-check [--json] [--layout LAYOUT[,VARIANT]] [--] [FILE]' sh -c '"$0" --frobnicate 2>&1 >/dev/null' "$check"
 said $'\xc3\x9c             0x00BA' "$check" --layout de --keys
 said 'MoveUp  0x4055  Ctrl+U' sh -c '"$0" - <good.ini' "$check"
 
@@ -161,6 +163,21 @@ if [ -n "$(ls -A tmp)" ]; then
 fi
 said 'the file cannot be read: is a directory' sh -c '"$0" - <folder' "$check"
 said 'exit 2' sh -c '"$0" - <folder >/dev/null 2>&1; echo "exit $?"' "$check"
+
+# Where the kernel will not name the running file (no /proc), there is no folder to look
+# beside: the FILE must be named. Only where a private mount namespace can be made (as root);
+# a sanitized build needs /proc itself.
+if [ "$sanitized" != --sanitized ] && unshare -m --propagation private true 2>/dev/null; then
+    out=$(unshare -m --propagation private sh -c 'mount -t tmpfs none /proc && exec "$0"' \
+        "$check" 2>&1 </dev/null)
+    status=$?
+    if [ "$status" != 2 ] || [ "$(printf '%s\n' "$out" | head -1)" != \
+        "keymap-check: the folder of this program cannot be found: name the FILE" ]; then
+        echo "FAIL: keymap-check without /proc: exit $status, said:"
+        sed 's/^/    /' <<<"$out"
+        failures=$((failures + 1))
+    fi
+fi
 
 if [ "$failures" != 0 ]; then
     echo "$failures of the rows failed"
