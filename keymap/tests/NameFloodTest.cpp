@@ -173,6 +173,56 @@ TEST(NameFlood, IndexFindsNamesByHashAndText) {
     EXPECT_EQ(Index.Find("A", 0, NameOf), TNameIndex::NoItem);
 }
 
+// The table of 16 slots holds twelve names, and doubles for the thirteenth: a name of hash 16
+// then takes slot 16 at its first probe, where in 16 slots it would have run from slot 0 past
+// all twelve. A table that filled up would leave a look-up of a missing name no free slot to
+// stop at.
+TEST(NameFlood, IndexDoublesPastThreeQuartersFull) {
+    std::vector<std::string> Items;
+    const auto NameOf = [&](std::size_t Item) { return std::string_view(Items.at(Item)); };
+    TNameIndex Index;
+    const auto Add = [&](std::string Text, TNameIndex::THash Hash) {
+        Index.Reserve(Index.Count() + 1);
+        TNameIndex::TSlot& Slot = Index.Probe(Text, Hash, NameOf);
+        Items.push_back(std::move(Text));
+        Index.Take(Slot, Hash, Items.size() - 1);
+    };
+    for (TNameIndex::THash Hash = 0; Hash < 12; ++Hash) {
+        Add("N" + std::to_string(Hash), Hash);
+    }
+    EXPECT_EQ(Index.ProbesToFindAll(), 12u);
+    Add("Sixteen", 16);
+    EXPECT_EQ(Index.ProbesToFindAll(), 13u);
+    for (TNameIndex::THash Hash = 17; Hash < 20; ++Hash) {
+        Add("N" + std::to_string(Hash), Hash);
+    }
+    EXPECT_EQ(Index.Find("Missing", 0, NameOf), TNameIndex::NoItem);
+    EXPECT_EQ(Index.Find("Sixteen", 16, NameOf), 12u);
+}
+
+// Room reserved at once makes the smallest table of 16, 32, 64 ... slots that the names fill
+// to three quarters at most: told by three names of hashes 0, 16 and 32, which share their
+// first slot in 16 slots, two of them do in 32, and none does in 64.
+TEST(NameFlood, ReservedRoomMakesTheSmallestTableThatFits) {
+    const struct {
+        std::size_t Reserved;
+        std::size_t Probes; // to find the three names
+    } Cases[] = {
+        {1, 1 + 2 + 3}, {12, 1 + 2 + 3}, {13, 1 + 1 + 2}, {24, 1 + 1 + 2}, {25, 1 + 1 + 1}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Reserved);
+        const std::vector<std::string> Items = {"A", "B", "C"};
+        const auto NameOf = [&](std::size_t Item) { return std::string_view(Items.at(Item)); };
+        TNameIndex Index;
+        Index.Reserve(Case.Reserved);
+        for (std::size_t Item = 0; Item < Items.size(); ++Item) {
+            const auto Hash = static_cast<TNameIndex::THash>(16 * Item);
+            Index.Take(Index.Probe(Items[Item], Hash, NameOf), Hash, Item);
+        }
+        EXPECT_EQ(Index.ProbesToFindAll(), Case.Probes);
+    }
+}
+
 // A key map whose lists were made under one key loads a section read under another: the
 // section's hashes serve the map only where the keys agree.
 TEST(NameFlood, MapAndSectionOfTwoKeysAgree) {
