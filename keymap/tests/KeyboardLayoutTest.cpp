@@ -110,6 +110,76 @@ TEST_F(KeyboardLayout, NamesMatchIgnoringCaseBeyondAscii) {
     EXPECT_FALSE(SameKeyName("\xC3", "\xC3\xBC"));
 }
 
+// Names compared character by character, letter case aside by the Unicode tables, in
+// characters of every length; a byte sequence that is no UTF-8 character (a stray continuation,
+// an overlong form, a value past U+10FFFF) is its bytes, which fold to nothing else.
+TEST_F(KeyboardLayout, NamesCompareByTheirCharacters) {
+    const struct {
+        std::string_view A, B;
+        bool Same;
+    } Cases[] = {
+        {"\xE2\x93\x90", "\xE2\x92\xB6", true},         // U+24D0, U+24B6: circled a, A
+        {"\xF0\x90\x90\xA8", "\xF0\x90\x90\x80", true}, // U+10428, U+10400: Deseret
+        {"\xE2\x93\x90", "\xE2\x92\xB7", false},
+        {"k", "\xE2\x84\xAA", true}, // the Kelvin sign folds to k
+        {"\xE2\x84\xAA", "K", true},
+        {"\xC3\x3C", "\xC3\xBC", false},         // not a continuation byte
+        {"\xE2\x93\x10", "\xE2\x93\x90", false}, // nor in third place
+        {"\xF0\x90\x90\x28", "\xF0\x90\x90\xA8", false},
+        {"\xE0\x81\x81", "a", false},        // "A" in three bytes
+        {"\xF0\x80\x81\x81", "a", false},    // and in four
+        {"\xF4\x90\x83\xB4", "\xF4", false}, // past U+10FFFF
+        {"\xE2\x93", "\xE2\x93\x90", false}, // cut short
+        {"\xE2\x93", "\xE2\x93", true},
+        {"\xF0\x90\x90", "\xF0\x90\x90\xA8", false},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(Case.A)) + " and " +
+                     testing::PrintToString(std::string(Case.B)));
+        EXPECT_EQ(SameKeyName(Case.A, Case.B), Case.Same);
+        EXPECT_EQ(SameKeyName(Case.B, Case.A), Case.Same);
+    }
+}
+
+// A layout's keys named by characters of one to four bytes in UTF-8, each at the edges of its
+// length: each key gets the code of its place, and the name of its character in upper case.
+TEST_F(KeyboardLayout, NamesKeysByCharactersOfEveryLength) {
+    const struct {
+        const char* Key; // the key's name in the keymap text
+        const char* Symbol;
+        std::uint32_t KeyCode;
+        std::uint8_t Code;
+        std::string_view Name;
+    } Keys[] = {
+        {"AC10", "U007E", 47, 0xBA, "~"},
+        {"AC11", "U00A1", 48, 0xDE, "\xC2\xA1"},
+        {"TLDE", "U07FF", 49, 0xC0, "\xDF\xBF"},
+        {"BKSL", "U0800", 51, 0xDC, "\xE0\xA0\x80"},
+        {"AB08", "UFFFD", 59, 0xBC, "\xEF\xBF\xBD"},
+        {"AB09", "U10000", 60, 0xBE, "\xF0\x90\x80\x80"},
+        {"AB10", "U10428", 61, 0xBF, "\xF0\x90\x90\x80"}, // Deseret: upper case U+10400
+        {"AD11", "U10FFFD", 34, 0xDB, "\xF4\x8F\xBF\xBD"},
+        {"AD12", "U24D0", 35, 0xDD, "\xE2\x92\xB6"}, // circled a, upper case U+24B6
+    };
+    std::string Symbols;
+    for (const auto& Key : Keys) {
+        Symbols += std::string("key <") + Key.Key + "> { [ " + Key.Symbol + " ] };\n";
+    }
+    const std::string Text = "xkb_keymap {\n"
+                             "xkb_keycodes { include \"evdev+aliases(qwerty)\" };\n"
+                             "xkb_types { include \"complete\" };\n"
+                             "xkb_compat { include \"complete\" };\n"
+                             "xkb_symbols { include \"pc+us+inet(evdev)\"\n" +
+                             Symbols + "};\n};\n";
+    ASSERT_EQ(UseKeymapText(Text, "test"), TLayoutStatus::Used);
+    for (const auto& Key : Keys) {
+        SCOPED_TRACE(Key.Symbol);
+        EXPECT_EQ(LayoutVirtualKey(Key.KeyCode), Key.Code);
+        EXPECT_EQ(KeyText(Key.Code), Key.Name);
+    }
+    EXPECT_EQ(ShortCutFromText("\xF0\x90\x90\xA8"), 0xBF); // the key's own lower case
+}
+
 TEST_F(KeyboardLayout, RefusesLayoutsTheDataDoesNotHold) {
     ASSERT_EQ(UseLayoutNames("de", ""), TLayoutStatus::Used);
     for (const auto& [Layout, Variant] :
