@@ -84,6 +84,10 @@ const std::vector<TReaderCase>& ReaderCases() {
         {"LineWithoutEqualsHidesNoEarlierEntry", "[S]\nMoveUp=Ctrl+U\nMoveUp", "S", "MoveUp",
          "Ctrl+U"},
         {"HiddenEntryIsStillListed", "[S]\nMoveUp\nMoveUp=Ctrl+U", "S", std::nullopt, "MoveUp\0"s},
+        // The same where the entry's name is the last that the 16,382 bytes of a list hold:
+        // 16,380 of one name and its NUL, then "B".
+        {"LineWithoutEqualsHidesTheEntryThatFillsTheList",
+         "[S]\n" + std::string(16380, 'x') + "=1\nB\nB=2\n", "S", "B", "dflt"},
         {"EmptyValueIsListed", "[S]\nA=\nB=2", "S", std::nullopt, "A\0B\0"s},
         {"EmptyValueReadsEmpty", "[S]\nA=\nB=2", "S", "A", ""},
         {"MatchingQuotesRemoved", "[S]\nA=\"Ctrl+U\"", "S", "A", "Ctrl+U"},
