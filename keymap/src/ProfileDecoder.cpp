@@ -79,7 +79,10 @@ template <bool Big> KEYMAP_ALWAYS_INLINE bool PutAscii8(const char* Data, char* 
 
 TProfileDecoder::TProfileDecoder(TByteSource& Source, std::size_t BlockSize)
     : FSource(Source), FBlockSize(std::max<std::size_t>(BlockSize, 4)) {
-    Allocate(std::min(FBlockSize, FirstBlockSize));
+    // A byte more than the source holds, so that a small file reads whole without coming back
+    // full, which would make room for whole blocks.
+    const std::size_t Small = std::min(Source.SizeBound(), FirstBlockSize - 1) + 1;
+    Allocate(std::min({FBlockSize, FirstBlockSize, std::max<std::size_t>(Small, 4)}));
 }
 
 void TProfileDecoder::Allocate(std::size_t RawSize) {
