@@ -113,17 +113,21 @@ std::string_view TProfileDecoder::Next() {
 
 std::string_view TProfileDecoder::ReadBlock() {
     if (FFull && FRawSize < FBlockSize) {
-        // The file goes on past the small first block: whole blocks from now on. The text of
-        // the last block was taken already.
-        Allocate(FBlockSize);
+        // The file goes on past the small first block: whole blocks from now on, or one that
+        // holds what is left of a smaller file. The text of the last block was taken already.
+        const std::size_t Bound = FSource.SizeBound();
+        const std::size_t Left = Bound - std::min(Bound, FTaken);
+        Allocate(std::min(FBlockSize, std::max(FirstBlockSize, Left + 1)));
     }
     std::size_t Got = FSource.Read(FRaw.get(), FRawSize);
     std::size_t Size = Got;
+    FTaken += Got;
     if (FEncoding == TEncoding::Unknown) {
         // The mark needs the first three bytes, however the source hands them out.
         while (Got != 0 && Size < 3) {
             Got = FSource.Read(FRaw.get() + Size, FRawSize - Size);
             Size += Got;
+            FTaken += Got;
         }
         FFull = Size == FRawSize;
         const std::string_view Raw = TakeMark({FRaw.get(), Size});

@@ -181,12 +181,14 @@ void TProfileSection::TImpl::Add(std::size_t Line, std::string_view Name, std::s
 TProfileSection::TImpl::TListed TProfileSection::TImpl::ListName(std::string_view Name,
                                                                  std::uint32_t First,
                                                                  TNameIndex::THash Hash) {
-    if (ListRoom - ListBytes < Name.size()) {
+    // A name goes at ListBytes, which counts the NULs between the names.
+    if (ListBytes + Name.size() > ListRoom) {
         // No more than the file's text at first, the list's whole room where that was wrong.
         const std::size_t Room =
             ListRoom == 0 ? std::min(ListLimit, std::max(TextBound, Name.size())) : ListLimit;
         auto Text = std::make_unique_for_overwrite<char[]>(Room);
-        std::copy_n(ListText.get(), ListBytes, Text.get());
+        // The names so far; the NUL counted after the last lies past them.
+        std::copy_n(ListText.get(), std::min(ListBytes, ListRoom), Text.get());
         ListText = std::move(Text);
         ListRoom = Room;
         // Each entry so far but the empty name's is listed whole, and its name is the list's.

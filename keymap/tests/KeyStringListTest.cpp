@@ -1,11 +1,14 @@
 #include "keymap/KeyStringList.h"
+#include "ProfileReader.h"
 #include "keymap/KeyNames.h"
 #include "keymap/ProfileSection.h"
 #include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace keymap {
 namespace {
@@ -92,6 +95,76 @@ TEST_F(KeyStringList, HoldsTheVirtualKeyNamesAsItsElements) {
     for (std::size_t I = 0; I < KeyNameCount; ++I) {
         EXPECT_EQ(Map[I], KeyNames[I]);
     }
+}
+
+// Every map starts with the same names; one that changes its own elements changes them for
+// itself alone.
+TEST_F(KeyStringList, ChangesItsOwnElementsForItselfAlone) {
+    TKeyStringList Changed;
+    Changed.Delete(0);
+    Changed.Add("Extra");
+    Changed.SetValue("Name", "1");
+    TKeyStringList Reserved;
+    Reserved.Reserve(200);
+    const TKeyStringList Fresh;
+    ASSERT_EQ(Changed.Count(), 102u);
+    EXPECT_EQ(Changed[0], "VK_RBUTTON");
+    EXPECT_EQ(Changed[99], "VK_OEM_CLEAR");
+    EXPECT_EQ(Changed[100], "Extra");
+    EXPECT_EQ(Changed.IndexOfName("NAME"), 101u);
+    EXPECT_EQ(Changed.IndexOf("vk_lbutton"), std::nullopt);
+    const TKeyStringList* const Unchanged[] = {&Reserved, &Fresh};
+    for (const TKeyStringList* Map : Unchanged) {
+        ASSERT_EQ(Map->Count(), KeyNameCount);
+        EXPECT_EQ(std::vector<std::string>(Map->begin(), Map->end()),
+                  std::vector<std::string>(KeyNames.begin(), KeyNames.end()));
+        EXPECT_EQ(Map->IndexOf("vk_lbutton"), 0u);
+    }
+    TKeyStringList Cleared;
+    Cleared.Clear();
+    EXPECT_EQ(Cleared.Count(), 0u);
+    EXPECT_EQ(Cleared.begin(), Cleared.end());
+    EXPECT_EQ(Fresh.Count(), KeyNameCount);
+}
+
+// Bytes that claim to be fewer than they are: the reader sizes its first room by the claim,
+// and must still keep every name and value.
+class TUnderstatedSource final : public TByteSource {
+public:
+    explicit TUnderstatedSource(std::string_view Bytes) : FBytes(Bytes) {}
+    std::size_t Read(char* Buffer, std::size_t Size) override {
+        const std::size_t Count = std::min(Size, FBytes.size());
+        std::copy_n(FBytes.data(), Count, Buffer);
+        FBytes.remove_prefix(Count);
+        return Count;
+    }
+    [[nodiscard]] std::size_t SizeBound() const override { return 1; }
+
+private:
+    std::string_view FBytes;
+};
+
+TEST_F(KeyStringList, LoadsASectionWhoseSourceUnderstatesItsSize) {
+    TUnderstatedSource Source("[KeyboardMap]\nMoveUp=Ctrl+U\n=x\nClose=Esc\nLonger=VK_UP\n");
+    TProfileSection Section;
+    TProfileRead Read;
+    Read.SectionName = "KeyboardMap";
+    Read.Section = &Section;
+    ReadProfile(Source, Read);
+    ASSERT_EQ(Section.Entries().size(), 4u);
+    const char* const Names[] = {"MoveUp", "", "Close", "Longer"};
+    const char* const Values[] = {"Ctrl+U", "x", "Esc", "VK_UP"};
+    for (std::size_t I = 0; I < 4; ++I) {
+        EXPECT_EQ(Section.Entries()[I].Name, Names[I]);
+        EXPECT_EQ(Section.Entries()[I].Value, Values[I]);
+    }
+    TKeyStringList Map;
+    Map.LoadSection(Section);
+    EXPECT_EQ(std::vector<std::string>(Map.SectionKeys().begin(), Map.SectionKeys().end()),
+              (std::vector<std::string>{"MoveUp", "Close", "Longer"}));
+    EXPECT_EQ(Map.ShortCutOf("moveup"), 0x4055);
+    EXPECT_EQ(Map.ShortCutOf("CLOSE"), 0x1B);
+    EXPECT_EQ(Map.ShortCutOf("Longer"), 0x26);
 }
 
 TEST_F(KeyStringList, KeepsKeysInFileOrderAndValuesThatAreNotEmpty) {
