@@ -35,7 +35,7 @@ const std::string* TStringList::end() const {
 }
 
 void TStringList::Reserve(std::size_t Count) {
-    FImpl->Own();
+    // Fixed strings, once owned, take their places in the room reserved.
     FImpl->Strings.reserve(Count);
     FImpl->ReservedLines = Count;
 }

@@ -45,11 +45,9 @@ struct TStringList::TImpl {
     }
 
     // Strings.push_back(std::string(Text)) for a Text without "=", which the index never
-    // holds: the string is made in its place.
-    void AddListed(std::string_view Text) {
-        Own();
-        Strings.emplace_back(Text);
-    }
+    // holds: the string is made in its place. For the key map's lists of a section, which
+    // hold no fixed strings.
+    void AddListed(std::string_view Text) { Strings.emplace_back(Text); }
 
     // SetValue(Name, Value), given Names.HashOf(Name).
     void SetValue(std::string_view Name, std::string_view Value, TNameIndex::THash Hash);

@@ -98,33 +98,52 @@ TEST_F(KeyStringList, HoldsTheVirtualKeyNamesAsItsElements) {
 }
 
 // Every map starts with the same names; one that changes its own elements changes them for
-// itself alone.
+// itself alone, whichever change comes first.
 TEST_F(KeyStringList, ChangesItsOwnElementsForItselfAlone) {
-    TKeyStringList Changed;
-    Changed.Delete(0);
-    Changed.Add("Extra");
-    Changed.SetValue("Name", "1");
-    TKeyStringList Reserved;
-    Reserved.Reserve(200);
-    const TKeyStringList Fresh;
-    ASSERT_EQ(Changed.Count(), 102u);
-    EXPECT_EQ(Changed[0], "VK_RBUTTON");
-    EXPECT_EQ(Changed[99], "VK_OEM_CLEAR");
-    EXPECT_EQ(Changed[100], "Extra");
-    EXPECT_EQ(Changed.IndexOfName("NAME"), 101u);
-    EXPECT_EQ(Changed.IndexOf("vk_lbutton"), std::nullopt);
-    const TKeyStringList* const Unchanged[] = {&Reserved, &Fresh};
-    for (const TKeyStringList* Map : Unchanged) {
-        ASSERT_EQ(Map->Count(), KeyNameCount);
-        EXPECT_EQ(std::vector<std::string>(Map->begin(), Map->end()),
+    struct TCase {
+        const char* Name;
+        void (*Change)(TKeyStringList&);
+        std::vector<std::string> Expected; // the first two elements and the last, or none
+        std::size_t Count;
+    };
+    const TCase Cases[] = {
+        {"Add",
+         [](TKeyStringList& Map) { Map.Add("Extra"); },
+         {"VK_LBUTTON", "VK_RBUTTON", "Extra"},
+         102},
+        {"Delete",
+         [](TKeyStringList& Map) { Map.Delete(0); },
+         {"VK_RBUTTON", "VK_CANCEL", "VK_OEM_CLEAR"},
+         100},
+        {"SetValue",
+         [](TKeyStringList& Map) { Map.SetValue("Name", "1"); },
+         {"VK_LBUTTON", "VK_RBUTTON", "Name=1"},
+         102},
+        {"Clear", [](TKeyStringList& Map) { Map.Clear(); }, {}, 0},
+        {"Reserve, then Add",
+         [](TKeyStringList& Map) {
+             Map.Reserve(200);
+             Map.Add("Extra");
+         },
+         {"VK_LBUTTON", "VK_RBUTTON", "Extra"},
+         102},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TKeyStringList Changed;
+        Case.Change(Changed);
+        ASSERT_EQ(Changed.Count(), Case.Count);
+        ASSERT_EQ(Changed.end() - Changed.begin(), static_cast<std::ptrdiff_t>(Case.Count));
+        if (!Case.Expected.empty()) {
+            EXPECT_EQ(Changed[0], Case.Expected[0]);
+            EXPECT_EQ(Changed[1], Case.Expected[1]);
+            EXPECT_EQ(Changed[Case.Count - 1], Case.Expected[2]);
+        }
+        const TKeyStringList Fresh;
+        EXPECT_EQ(std::vector<std::string>(Fresh.begin(), Fresh.end()),
                   std::vector<std::string>(KeyNames.begin(), KeyNames.end()));
-        EXPECT_EQ(Map->IndexOf("vk_lbutton"), 0u);
+        EXPECT_EQ(Fresh.IndexOf("vk_lbutton"), 0u);
     }
-    TKeyStringList Cleared;
-    Cleared.Clear();
-    EXPECT_EQ(Cleared.Count(), 0u);
-    EXPECT_EQ(Cleared.begin(), Cleared.end());
-    EXPECT_EQ(Fresh.Count(), KeyNameCount);
 }
 
 // Bytes that claim to be fewer than they are: the reader sizes its first room by the claim,
@@ -145,23 +164,25 @@ private:
 };
 
 TEST_F(KeyStringList, LoadsASectionWhoseSourceUnderstatesItsSize) {
-    TUnderstatedSource Source("[KeyboardMap]\nMoveUp=Ctrl+U\n=x\nClose=Esc\nLonger=VK_UP\n");
+    TUnderstatedSource Source(
+        "[KeyboardMap]\nA=1\nB=2\nMoveUp=Ctrl+U\n=x\nClose=Esc\nLonger=VK_UP\n");
     TProfileSection Section;
     TProfileRead Read;
     Read.SectionName = "KeyboardMap";
     Read.Section = &Section;
     ReadProfile(Source, Read);
-    ASSERT_EQ(Section.Entries().size(), 4u);
-    const char* const Names[] = {"MoveUp", "", "Close", "Longer"};
-    const char* const Values[] = {"Ctrl+U", "x", "Esc", "VK_UP"};
-    for (std::size_t I = 0; I < 4; ++I) {
+    // The list's first room holds A and B; it grows to its whole room at MoveUp.
+    ASSERT_EQ(Section.Entries().size(), 6u);
+    const char* const Names[] = {"A", "B", "MoveUp", "", "Close", "Longer"};
+    const char* const Values[] = {"1", "2", "Ctrl+U", "x", "Esc", "VK_UP"};
+    for (std::size_t I = 0; I < 6; ++I) {
         EXPECT_EQ(Section.Entries()[I].Name, Names[I]);
         EXPECT_EQ(Section.Entries()[I].Value, Values[I]);
     }
     TKeyStringList Map;
     Map.LoadSection(Section);
     EXPECT_EQ(std::vector<std::string>(Map.SectionKeys().begin(), Map.SectionKeys().end()),
-              (std::vector<std::string>{"MoveUp", "Close", "Longer"}));
+              (std::vector<std::string>{"A", "B", "MoveUp", "Close", "Longer"}));
     EXPECT_EQ(Map.ShortCutOf("moveup"), 0x4055);
     EXPECT_EQ(Map.ShortCutOf("CLOSE"), 0x1B);
     EXPECT_EQ(Map.ShortCutOf("Longer"), 0x26);

@@ -36,26 +36,15 @@ constexpr auto UsKeyNames = std::to_array<TSystemKeyName>({
 // UsKeyNames by code, made at compile time, since a shortcut's text is tried against every code.
 constexpr std::array<std::string_view, 256> UsKeyNameOfCode = [] {
     std::array<std::string_view, 256> Names{};
-    for (const auto& Entry : UsKeyNames) {
-        Names[Entry.Code] = Entry.Name;
+    // From the last to the first, so that the first of a code stands, as in a scan.
+    for (std::size_t I = UsKeyNames.size(); I-- > 0;) {
+        Names[UsKeyNames[I].Code] = UsKeyNames[I].Name;
     }
     return Names;
 }();
 
 static_assert(UsKeyNameOfCode[0x0C] == "Num 5" && UsKeyNameOfCode[0xE2] == "\\");
 static_assert(UsKeyNameOfCode[0x13].empty());
-// Each code is named once, so the table answers as a scan of the list would.
-constexpr bool CodesNamedOnce() {
-    for (std::size_t I = 0; I < UsKeyNames.size(); ++I) {
-        for (std::size_t J = 0; J < I; ++J) {
-            if (UsKeyNames[I].Code == UsKeyNames[J].Code) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-static_assert(CodesNamedOnce());
 
 std::string_view NameOf(std::uint8_t Code) {
     // The layout is asked only for the codes it decides: a shortcut's text tries each code in
