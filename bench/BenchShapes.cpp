@@ -24,6 +24,7 @@
 #include <fstream>
 #include <spawn.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -290,6 +291,7 @@ void BM_StreamFloor(benchmark::State& State, TShape Shape) {
 struct TColdSample {
     double Seconds = 0;
     double PeakGrowth = 0; // bytes
+    double Faults = 0;     // pages the load touched first
     bool Right = false;
 };
 
@@ -326,8 +328,8 @@ TColdSample ColdSample(std::string_view Reader, const std::string& File) {
     ::waitpid(Child, &Status, 0);
     TColdSample Sample;
     int Right = 0;
-    if (std::sscanf(Answer.c_str(), "%lf %lf %d", &Sample.Seconds, &Sample.PeakGrowth, &Right) !=
-        3) {
+    if (std::sscanf(Answer.c_str(), "%lf %lf %lf %d", &Sample.Seconds, &Sample.PeakGrowth,
+                    &Sample.Faults, &Right) != 4) {
         throw std::runtime_error("a cold load answered \"" + Answer + "\"");
     }
     Sample.Right = Right == 1;
@@ -345,15 +347,19 @@ void BM_Cold(benchmark::State& State, const TReader* Reader, TShape Shape) {
     for (auto _ : State) {
         std::vector<double> Times;
         std::vector<double> Peaks;
+        std::vector<double> Faults;
         bool Right = true;
         for (int I = 0; I < ColdSamples; ++I) {
             const TColdSample Sample = ColdSample(Reader->Name, File);
             Times.push_back(Sample.Seconds);
             Peaks.push_back(Sample.PeakGrowth);
+            Faults.push_back(Sample.Faults);
             Right = Right && Sample.Right;
         }
         State.SetIterationTime(Median(Times));
         State.counters["peak_MiB"] = Median(Peaks) / (1 << 20);
+        // Where a machine's page faults are dear, these are most of a small load's time.
+        State.counters["page_faults"] = Median(Faults);
         if (!Right) {
             State.SetLabel("wrong answer");
         }
@@ -368,6 +374,13 @@ long long PeakResidentBytes() {
         }
     }
     return 0;
+}
+
+// The pages this process has touched first so far.
+long MinorFaults() {
+    rusage Usage{};
+    ::getrusage(RUSAGE_SELF, &Usage);
+    return Usage.ru_minflt;
 }
 
 bool KeymapLoad(const std::string& File) {
@@ -468,12 +481,14 @@ bool RunColdChild(int Argc, char** Argv) {
     }
     const std::string File = Argv[3];
     const long long PeakBefore = PeakResidentBytes();
+    const long FaultsBefore = MinorFaults();
     const auto Start = std::chrono::steady_clock::now();
     const bool Right = Reader->Load(File);
     const auto Stop = std::chrono::steady_clock::now();
+    const long FaultsAfter = MinorFaults();
     const long long PeakAfter = PeakResidentBytes();
-    std::printf("%.9f %lld %d\n", std::chrono::duration<double>(Stop - Start).count(),
-                PeakAfter - PeakBefore, Right ? 1 : 0);
+    std::printf("%.9f %lld %ld %d\n", std::chrono::duration<double>(Stop - Start).count(),
+                PeakAfter - PeakBefore, FaultsAfter - FaultsBefore, Right ? 1 : 0);
     return true;
 }
 

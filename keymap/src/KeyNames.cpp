@@ -1,6 +1,9 @@
 #include "keymap/KeyNames.h"
 
+#include "KeyNameStrings.h"
 #include "Platform.h"
+
+#include <utility>
 
 namespace keymap {
 namespace {
@@ -49,7 +52,17 @@ static_assert(CodeTable.size() == KeyNameCount);
 static_assert(NameTable[23] == "VK_ESCAPE" && CodeTable[23] == 0x1B);
 static_assert(NameTable[100] == "VK_OEM_CLEAR" && CodeTable[100] == 0xFE);
 
+// Each name is short enough to lie inside its string, so the strings need no memory of their
+// own and are made at compile time; a longer one would not compile.
+template <std::size_t... I>
+constexpr std::array<std::string, KeyNameCount> StringsOf(std::index_sequence<I...>) {
+    return {std::string(NameTable[I])...};
+}
+
 } // namespace
+
+constinit const std::array<std::string, KeyNameCount> KeyNameStrings =
+    StringsOf(std::make_index_sequence<KeyNameCount>());
 
 const std::array<std::string_view, KeyNameCount> KeyNames = NameTable;
 const std::array<std::uint16_t, KeyNameCount> KeyCodes = CodeTable;

@@ -1,6 +1,7 @@
 #include "keymap/KeyStringList.h"
 
 #include "IniFile.h"
+#include "KeyNameStrings.h"
 #include "ProfileReader.h"
 #include "ProfileSectionImpl.h"
 #include "StringListImpl.h"
@@ -46,13 +47,6 @@ template <class TIndexOf> TShortCut ShortCutOfValue(std::string_view Value, TInd
     return ShortCutFromText(Value);
 }
 
-// The map's own elements, made once for every map of the process: none holds a "=", so none
-// enters the name index, and a copy of them is all a new map needs.
-const std::vector<std::string>& KeyNameStrings() {
-    static const std::vector<std::string> Strings(KeyNames.begin(), KeyNames.end());
-    return Strings;
-}
-
 } // namespace
 
 bool ReadsThroughSystemReader() {
@@ -60,7 +54,8 @@ bool ReadsThroughSystemReader() {
 }
 
 TKeyStringList::TKeyStringList() {
-    ImplOf(*this).Strings = KeyNameStrings();
+    // Shared until the map itself changes; none holds a "=", so none enters the name index.
+    ImplOf(*this).Fixed = KeyNameStrings;
 }
 
 TKeyStringList::~TKeyStringList() = default;

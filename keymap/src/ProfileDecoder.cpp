@@ -79,7 +79,10 @@ template <bool Big> KEYMAP_ALWAYS_INLINE bool PutAscii8(const char* Data, char* 
 
 TProfileDecoder::TProfileDecoder(TByteSource& Source, std::size_t BlockSize)
     : FSource(Source), FBlockSize(std::max<std::size_t>(BlockSize, 4)) {
-    Allocate(std::min(FBlockSize, FirstBlockSize));
+    // A byte more than the source holds, so that a small file reads whole without coming back
+    // full, which would make room for whole blocks.
+    const std::size_t Small = std::min(Source.SizeBound(), FirstBlockSize - 1) + 1;
+    Allocate(std::min({FBlockSize, FirstBlockSize, std::max<std::size_t>(Small, 4)}));
 }
 
 void TProfileDecoder::Allocate(std::size_t RawSize) {
@@ -110,17 +113,21 @@ std::string_view TProfileDecoder::Next() {
 
 std::string_view TProfileDecoder::ReadBlock() {
     if (FFull && FRawSize < FBlockSize) {
-        // The file goes on past the small first block: whole blocks from now on. The text of
-        // the last block was taken already.
-        Allocate(FBlockSize);
+        // The file goes on past the small first block: whole blocks from now on, or one that
+        // holds what is left of a smaller file. The text of the last block was taken already.
+        const std::size_t Bound = FSource.SizeBound();
+        const std::size_t Left = Bound - std::min(Bound, FTaken);
+        Allocate(std::min(FBlockSize, std::max(FirstBlockSize, Left + 1)));
     }
     std::size_t Got = FSource.Read(FRaw.get(), FRawSize);
     std::size_t Size = Got;
+    FTaken += Got;
     if (FEncoding == TEncoding::Unknown) {
         // The mark needs the first three bytes, however the source hands them out.
         while (Got != 0 && Size < 3) {
             Got = FSource.Read(FRaw.get() + Size, FRawSize - Size);
             Size += Got;
+            FTaken += Got;
         }
         FFull = Size == FRawSize;
         const std::string_view Raw = TakeMark({FRaw.get(), Size});

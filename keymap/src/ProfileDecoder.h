@@ -50,7 +50,8 @@ private:
     std::unique_ptr<char[]> FRaw;
     std::unique_ptr<char[]> FText; // UTF-16 decoded
     TEncoding FEncoding = TEncoding::Unknown;
-    bool FFull = false; // the last read filled the block
+    bool FFull = false;     // the last read filled the block
+    std::size_t FTaken = 0; // bytes read so far
     bool FEnd = false;
     bool FHasOdd = false;
     unsigned char FOdd = 0; // a unit's first byte, at the end of a block

@@ -567,7 +567,10 @@ private:
     void Keep() {
         if (FRead.Section != nullptr) {
             auto& Impl = TProfileSectionAccess::ImplOf(*FRead.Section);
-            Impl = std::make_unique<TProfileSectionAccess::TImpl>();
+            // UTF-16 takes at most three bytes of text for each unit of two.
+            const std::size_t Bytes = FSource.SizeBound();
+            const std::size_t Text = Bytes > SIZE_MAX / 2 ? SIZE_MAX : Bytes + Bytes / 2 + 3;
+            Impl = std::make_unique<TProfileSectionAccess::TImpl>(Text);
             FKept = Impl.get();
         }
     }

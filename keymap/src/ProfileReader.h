@@ -8,6 +8,7 @@
 #include "keymap/ProfileSection.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -23,6 +24,9 @@ public:
     virtual std::size_t Read(char* Buffer, std::size_t Size) = 0;
     // Starts again from the first byte; false where the bytes cannot be read again.
     virtual bool Rewind() { return false; }
+    // The most bytes Read hands out in all, so that a small file's read asks for little
+    // memory; SIZE_MAX where that is not known.
+    [[nodiscard]] virtual std::size_t SizeBound() const { return SIZE_MAX; }
 };
 
 // Bytes in memory, handed out at most MaxRead at a time, so that tests reach every block
@@ -36,6 +40,7 @@ public:
         FBytes = FAll;
         return true;
     }
+    [[nodiscard]] std::size_t SizeBound() const override { return FAll.size(); }
 
 private:
     std::string_view FAll;

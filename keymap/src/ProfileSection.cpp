@@ -58,7 +58,7 @@ inline std::string_view TProfileSection::TImpl::Keep2(std::string_view First,
                                                       std::string_view Second) {
     const std::size_t Size = First.size() + Second.size();
     if (Size > FreeSize) {
-        const std::size_t BlockSize = std::max<std::size_t>(Size, 16 * 1024);
+        const std::size_t BlockSize = std::max(Size, std::min(BlockRoom, TextBound));
         Blocks.push_back(std::make_unique_for_overwrite<char[]>(BlockSize));
         Free = Blocks.back().get();
         FreeSize = BlockSize;
@@ -73,7 +73,7 @@ inline std::string_view TProfileSection::TImpl::Keep2(std::string_view First,
 
 inline std::string_view TProfileSection::TImpl::Keep(std::string_view Text) {
     if (Text.size() > FreeSize) {
-        const std::size_t BlockSize = std::max<std::size_t>(Text.size(), 16 * 1024);
+        const std::size_t BlockSize = std::max(Text.size(), std::min(BlockRoom, TextBound));
         Blocks.push_back(std::make_unique_for_overwrite<char[]>(BlockSize));
         Free = Blocks.back().get();
         FreeSize = BlockSize;
@@ -147,7 +147,9 @@ void TProfileSection::TImpl::Add(std::size_t Line, std::string_view Name, std::s
         // Room for a small map's names first; past that, at once for as many as the list can
         // hold, so that the entries move once at most. Pages of the room that no entry reaches
         // are never touched.
-        const std::size_t Room = Entries.empty() ? FirstRoom : MostEntries;
+        // An entry's line holds a "=" and ends with a line end, but for the last.
+        const std::size_t Room =
+            Entries.empty() ? std::min(FirstRoom, TextBound / 2 + 1) : MostEntries;
         Entries.reserve(Room);
         Listed.reserve(Room);
     }
@@ -179,8 +181,22 @@ void TProfileSection::TImpl::Add(std::size_t Line, std::string_view Name, std::s
 TProfileSection::TImpl::TListed TProfileSection::TImpl::ListName(std::string_view Name,
                                                                  std::uint32_t First,
                                                                  TNameIndex::THash Hash) {
-    if (!ListText) {
-        ListText = std::make_unique_for_overwrite<char[]>(ListLimit);
+    // A name goes at ListBytes, which counts the NULs between the names.
+    if (ListBytes + Name.size() > ListRoom) {
+        // No more than the file's text at first, the list's whole room where that was wrong.
+        const std::size_t Room =
+            ListRoom == 0 ? std::min(ListLimit, std::max(TextBound, Name.size())) : ListLimit;
+        auto Text = std::make_unique_for_overwrite<char[]>(Room);
+        // The names so far; the NUL counted after the last lies past them.
+        std::copy_n(ListText.get(), std::min(ListBytes, ListRoom), Text.get());
+        ListText = std::move(Text);
+        ListRoom = Room;
+        // Each entry so far but the empty name's is listed whole, and its name is the list's.
+        for (std::size_t I = 0, Listing = 0; I < Entries.size(); ++I) {
+            if (I != EmptyEntry) {
+                Entries[I].Name = NameOf(Listed[Listing++]);
+            }
+        }
     }
     std::copy_n(Name.data(), Name.size(), ListText.get() + ListBytes);
     return {static_cast<std::uint16_t>(ListBytes), static_cast<std::uint16_t>(Name.size()), First,

@@ -25,6 +25,13 @@ struct TProfileSection::TImpl {
     // least two bytes of it; one more entry may be listed cut short.
     static constexpr std::size_t MostEntries = ListLimit / 2 + 2;
     static constexpr std::size_t FirstRoom = 256;
+    static constexpr std::size_t BlockRoom = 16 * 1024;
+
+    // The most bytes of text the section's file holds, decoded, so that a small file's section
+    // asks for little memory: the first room for entries, names and texts is no more than
+    // that needs.
+    explicit TImpl(std::size_t TextBound = SIZE_MAX) : TextBound(TextBound) {}
+    std::size_t TextBound;
 
     // The names and values, in blocks that never move, so that the views stay valid while the
     // section grows.
@@ -54,6 +61,7 @@ struct TProfileSection::TImpl {
     static constexpr std::uint32_t NoEntry = UINT32_MAX;
     std::vector<TListed> Listed;
     std::unique_ptr<char[]> ListText;
+    std::size_t ListRoom = 0; // of ListText: ListLimit, or less for a small file
     [[nodiscard]] std::string_view NameOf(const TListed& Name) const {
         return {ListText.get() + Name.At, Name.Size};
     }

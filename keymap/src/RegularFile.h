@@ -28,6 +28,7 @@ public:
     // its size when opened), and on an error, which Result() then reports.
     std::size_t Read(char* Buffer, std::size_t Size) override;
     bool Rewind() override;
+    [[nodiscard]] std::size_t SizeBound() const override;
 
 private:
     TProfileFileResult FResult;

@@ -36,37 +36,45 @@ constexpr std::array<TFixedKeyText, 15> FixedKeyTexts{{
     {0x2E, "Del"},
 }};
 
-// The text that the fixed rules give the key with this code, written into Buffer where it is
-// made; none where only the keyboard layout names the key.
-std::optional<std::string_view> RuleKeyName(std::uint8_t Code, std::array<char, 3>& Buffer) {
-    for (const auto& Fixed : FixedKeyTexts) {
-        if (Fixed.Code == Code) {
-            return Fixed.Text;
+constexpr std::string_view Digits = "0123456789";
+constexpr std::string_view Letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+constexpr std::string_view FunctionKeys =
+    "F1F2F3F4F5F6F7F8F9F10F11F12F13F14F15F16F17F18F19F20F21F22F23F24";
+
+// By code, the text that the fixed rules give the key, made at compile time, since a
+// shortcut's text is tried against every code; empty where only the keyboard layout names the
+// key.
+constexpr std::array<std::string_view, 256> RuleKeyNames = [] {
+    std::array<std::string_view, 256> Names{};
+    for (unsigned Code = 0; Code < 256; ++Code) {
+        if (Code >= 0x30 && Code <= 0x39) {
+            Names[Code] = Digits.substr(Code - 0x30, 1);
+        } else if (Code >= 0x41 && Code <= 0x5A) {
+            Names[Code] = Letters.substr(Code - 0x41, 1);
+        } else if (Code >= 0x60 && Code <= 0x69) {
+            // The numeric pad digits deliberately share the main row's texts, so text never
+            // reads back as a pad code.
+            Names[Code] = Digits.substr(Code - 0x60, 1);
+        } else if (Code >= 0x70 && Code <= 0x87) {
+            const unsigned Number = Code - 0x6F;
+            Names[Code] = FunctionKeys.substr(
+                Number < 10 ? (Number - 1) * 2 : 18 + (Number - 10) * 3, Number < 10 ? 2 : 3);
         }
     }
-    if ((Code >= 0x30 && Code <= 0x39) || (Code >= 0x41 && Code <= 0x5A)) {
-        Buffer[0] = static_cast<char>(Code);
-        return std::string_view(Buffer.data(), 1);
+    for (const auto& Fixed : FixedKeyTexts) {
+        Names[Fixed.Code] = Fixed.Text;
     }
-    // The numeric pad digits deliberately share the main row's texts, so text never reads
-    // back as a pad code.
-    if (Code >= 0x60 && Code <= 0x69) {
-        Buffer[0] = static_cast<char>('0' + (Code - 0x60));
-        return std::string_view(Buffer.data(), 1);
-    }
-    if (Code >= 0x70 && Code <= 0x87) {
-        const unsigned Number = Code - 0x6Fu;
-        Buffer = {'F', static_cast<char>(Number < 10 ? '0' + Number : '0' + Number / 10),
-                  static_cast<char>('0' + Number % 10)};
-        return std::string_view(Buffer.data(), Number < 10 ? 2 : 3);
-    }
-    return std::nullopt;
-}
+    return Names;
+}();
+
+static_assert(RuleKeyNames[0x26] == "Up" && RuleKeyNames[0x55] == "U" && RuleKeyNames[0x69] == "9");
+static_assert(RuleKeyNames[0x70] == "F1" && RuleKeyNames[0x78] == "F9" &&
+              RuleKeyNames[0x79] == "F10" && RuleKeyNames[0x87] == "F24");
+static_assert(RuleKeyNames[0x0C].empty() && RuleKeyNames[0x88].empty());
 
 std::string KeyNameOf(std::uint8_t Code) {
-    std::array<char, 3> Buffer;
-    if (const auto Name = RuleKeyName(Code, Buffer)) {
-        return std::string(*Name);
+    if (const std::string_view Name = RuleKeyNames[Code]; !Name.empty()) {
+        return std::string(Name);
     }
     return platform::SystemKeyName(Code);
 }
@@ -83,9 +91,8 @@ bool TakePrefix(std::string_view& Text, std::string_view Prefix) {
 // Whether the key with this code is named Text, ignoring case: KeyNameOf's answer, compared
 // without building it, since a look-up tries every code.
 bool KeyNameIs(std::uint8_t Code, std::string_view Text) {
-    std::array<char, 3> Buffer;
-    if (const auto Name = RuleKeyName(Code, Buffer)) {
-        return platform::SameText(*Name, Text);
+    if (const std::string_view Name = RuleKeyNames[Code]; !Name.empty()) {
+        return platform::SameText(Name, Text);
     }
     return platform::SystemKeyNameIs(Code, Text);
 }

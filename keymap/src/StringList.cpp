@@ -18,22 +18,24 @@ TStringList& TStringList::operator=(const TStringList& Other) {
 }
 
 std::size_t TStringList::Count() const {
-    return FImpl->Strings.size();
+    return FImpl->All().size();
 }
 
 const std::string& TStringList::operator[](std::size_t Index) const {
-    return FImpl->Strings[Index];
+    return FImpl->All()[Index];
 }
 
-std::vector<std::string>::const_iterator TStringList::begin() const {
-    return FImpl->Strings.begin();
+const std::string* TStringList::begin() const {
+    return FImpl->All().data();
 }
 
-std::vector<std::string>::const_iterator TStringList::end() const {
-    return FImpl->Strings.end();
+const std::string* TStringList::end() const {
+    const auto All = FImpl->All();
+    return All.data() + All.size();
 }
 
 void TStringList::Reserve(std::size_t Count) {
+    // Fixed strings, once owned, take their places in the room reserved.
     FImpl->Strings.reserve(Count);
     FImpl->ReservedLines = Count;
 }
@@ -47,13 +49,14 @@ void TStringList::Delete(std::size_t Index) {
 }
 
 void TStringList::Clear() {
+    FImpl->Fixed = {};
     FImpl->Strings.clear();
     FImpl->Names.Clear();
     FImpl->NamesValid = true;
 }
 
 std::optional<std::size_t> TStringList::IndexOf(std::string_view Text) const {
-    const auto& Strings = FImpl->Strings;
+    const auto Strings = FImpl->All();
     for (std::size_t I = 0; I < Strings.size(); ++I) {
         if (platform::SameText(Strings[I], Text)) {
             return I;
@@ -87,6 +90,7 @@ void WriteLine(std::string& Line, std::string_view Name, std::string_view Value)
 } // namespace
 
 void TStringList::TImpl::Add(std::string Text) {
+    Own();
     Strings.push_back(std::move(Text));
     if (NamesValid) {
         IndexName(Strings.size() - 1);
@@ -94,6 +98,7 @@ void TStringList::TImpl::Add(std::string Text) {
 }
 
 void TStringList::TImpl::Delete(std::size_t Index) {
+    Own();
     Strings.erase(Strings.begin() + static_cast<std::ptrdiff_t>(Index));
     NamesValid = false;
 }
@@ -129,6 +134,7 @@ std::size_t TStringList::TImpl::FindName(std::string_view Name, TNameIndex::THas
 
 void TStringList::TImpl::SetValue(std::string_view Name, std::string_view Value,
                                   TNameIndex::THash Hash) {
+    Own();
     if (Value.empty()) {
         if (const std::size_t Line = FindName(Name, Hash); Line != TNameIndex::NoItem) {
             Delete(Line);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,9 @@ namespace keymap {
 
 struct TStringList::TImpl {
     std::vector<std::string> Strings;
+    // Until the list first changes, its strings are these, which no list owns (the key map's
+    // own elements, made when the program is built), and Strings is empty.
+    std::span<const std::string> Fixed;
     // The first line of each name. Rebuilt, when next needed, after a deletion.
     TNameIndex Names;
     bool NamesValid = true;
@@ -27,8 +31,22 @@ struct TStringList::TImpl {
         return Line.substr(0, FindEquals(Line));
     }
 
+    // The list's strings, owned or fixed.
+    [[nodiscard]] std::span<const std::string> All() const {
+        return Fixed.data() != nullptr ? Fixed : std::span<const std::string>(Strings);
+    }
+    // Makes the fixed strings the list's own, before it changes. None of them holds a "=", so
+    // the name index stays as it is.
+    void Own() {
+        if (Fixed.data() != nullptr) {
+            Strings.assign(Fixed.begin(), Fixed.end());
+            Fixed = {};
+        }
+    }
+
     // Strings.push_back(std::string(Text)) for a Text without "=", which the index never
-    // holds: the string is made in its place.
+    // holds: the string is made in its place. For the key map's lists of a section, which
+    // hold no fixed strings.
     void AddListed(std::string_view Text) { Strings.emplace_back(Text); }
 
     // SetValue(Name, Value), given Names.HashOf(Name).

@@ -1,11 +1,14 @@
 #include "keymap/KeyStringList.h"
+#include "ProfileReader.h"
 #include "keymap/KeyNames.h"
 #include "keymap/ProfileSection.h"
 #include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace keymap {
 namespace {
@@ -92,6 +95,97 @@ TEST_F(KeyStringList, HoldsTheVirtualKeyNamesAsItsElements) {
     for (std::size_t I = 0; I < KeyNameCount; ++I) {
         EXPECT_EQ(Map[I], KeyNames[I]);
     }
+}
+
+// Every map starts with the same names; one that changes its own elements changes them for
+// itself alone, whichever change comes first.
+TEST_F(KeyStringList, ChangesItsOwnElementsForItselfAlone) {
+    struct TCase {
+        const char* Name;
+        void (*Change)(TKeyStringList&);
+        std::vector<std::string> Expected; // the first two elements and the last, or none
+        std::size_t Count;
+    };
+    const TCase Cases[] = {
+        {"Add",
+         [](TKeyStringList& Map) { Map.Add("Extra"); },
+         {"VK_LBUTTON", "VK_RBUTTON", "Extra"},
+         102},
+        {"Delete",
+         [](TKeyStringList& Map) { Map.Delete(0); },
+         {"VK_RBUTTON", "VK_CANCEL", "VK_OEM_CLEAR"},
+         100},
+        {"SetValue",
+         [](TKeyStringList& Map) { Map.SetValue("Name", "1"); },
+         {"VK_LBUTTON", "VK_RBUTTON", "Name=1"},
+         102},
+        {"Clear", [](TKeyStringList& Map) { Map.Clear(); }, {}, 0},
+        {"Reserve, then Add",
+         [](TKeyStringList& Map) {
+             Map.Reserve(200);
+             Map.Add("Extra");
+         },
+         {"VK_LBUTTON", "VK_RBUTTON", "Extra"},
+         102},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TKeyStringList Changed;
+        Case.Change(Changed);
+        ASSERT_EQ(Changed.Count(), Case.Count);
+        ASSERT_EQ(Changed.end() - Changed.begin(), static_cast<std::ptrdiff_t>(Case.Count));
+        if (!Case.Expected.empty()) {
+            EXPECT_EQ(Changed[0], Case.Expected[0]);
+            EXPECT_EQ(Changed[1], Case.Expected[1]);
+            EXPECT_EQ(Changed[Case.Count - 1], Case.Expected[2]);
+        }
+        const TKeyStringList Fresh;
+        EXPECT_EQ(std::vector<std::string>(Fresh.begin(), Fresh.end()),
+                  std::vector<std::string>(KeyNames.begin(), KeyNames.end()));
+        EXPECT_EQ(Fresh.IndexOf("vk_lbutton"), 0u);
+    }
+}
+
+// Bytes that claim to be fewer than they are: the reader sizes its first room by the claim,
+// and must still keep every name and value.
+class TUnderstatedSource final : public TByteSource {
+public:
+    explicit TUnderstatedSource(std::string_view Bytes) : FBytes(Bytes) {}
+    std::size_t Read(char* Buffer, std::size_t Size) override {
+        const std::size_t Count = std::min(Size, FBytes.size());
+        std::copy_n(FBytes.data(), Count, Buffer);
+        FBytes.remove_prefix(Count);
+        return Count;
+    }
+    [[nodiscard]] std::size_t SizeBound() const override { return 1; }
+
+private:
+    std::string_view FBytes;
+};
+
+TEST_F(KeyStringList, LoadsASectionWhoseSourceUnderstatesItsSize) {
+    TUnderstatedSource Source(
+        "[KeyboardMap]\nA=1\nB=2\nMoveUp=Ctrl+U\n=x\nClose=Esc\nLonger=VK_UP\n");
+    TProfileSection Section;
+    TProfileRead Read;
+    Read.SectionName = "KeyboardMap";
+    Read.Section = &Section;
+    ReadProfile(Source, Read);
+    // The list's first room holds A and B; it grows to its whole room at MoveUp.
+    ASSERT_EQ(Section.Entries().size(), 6u);
+    const char* const Names[] = {"A", "B", "MoveUp", "", "Close", "Longer"};
+    const char* const Values[] = {"1", "2", "Ctrl+U", "x", "Esc", "VK_UP"};
+    for (std::size_t I = 0; I < 6; ++I) {
+        EXPECT_EQ(Section.Entries()[I].Name, Names[I]);
+        EXPECT_EQ(Section.Entries()[I].Value, Values[I]);
+    }
+    TKeyStringList Map;
+    Map.LoadSection(Section);
+    EXPECT_EQ(std::vector<std::string>(Map.SectionKeys().begin(), Map.SectionKeys().end()),
+              (std::vector<std::string>{"A", "B", "MoveUp", "Close", "Longer"}));
+    EXPECT_EQ(Map.ShortCutOf("moveup"), 0x4055);
+    EXPECT_EQ(Map.ShortCutOf("CLOSE"), 0x1B);
+    EXPECT_EQ(Map.ShortCutOf("Longer"), 0x26);
 }
 
 TEST_F(KeyStringList, KeepsKeysInFileOrderAndValuesThatAreNotEmpty) {

@@ -17,11 +17,13 @@ namespace {
 
 constexpr std::size_t Unlimited = std::numeric_limits<std::size_t>::max();
 
-// Bytes handed out at most MaxRead at a time; every read's size asked is kept.
+// Bytes handed out at most MaxRead at a time, telling Bound as their most; every read's size
+// asked is kept.
 class TRecordingSource final : public TByteSource {
 public:
-    explicit TRecordingSource(std::string_view Bytes, std::size_t MaxRead = Unlimited)
-        : FBytes(Bytes), FMaxRead(MaxRead) {}
+    explicit TRecordingSource(std::string_view Bytes, std::size_t MaxRead = Unlimited,
+                              std::size_t Bound = Unlimited)
+        : FBytes(Bytes), FMaxRead(MaxRead), FBound(Bound) {}
     std::size_t Read(char* Buffer, std::size_t Size) override {
         Asked.push_back(Size);
         const std::size_t Count = std::min({Size, FMaxRead, FBytes.size()});
@@ -29,11 +31,13 @@ public:
         FBytes.remove_prefix(Count);
         return Count;
     }
+    [[nodiscard]] std::size_t SizeBound() const override { return FBound; }
     std::vector<std::size_t> Asked;
 
 private:
     std::string_view FBytes;
     std::size_t FMaxRead;
+    std::size_t FBound;
 };
 
 // Every piece of the text joined.
@@ -160,6 +164,8 @@ TEST(ProfileDecoder, AsciiTextsEndWhereTheirLastBlockEnds) {
 
 // A file is read through a small first block, whole blocks only once that one came back
 // full; a short read before the mark is known is followed by one for the rest of the block.
+// A source that tells its size is asked for a byte more than it holds, and past the first
+// block for a byte more than is left, as far as whole blocks go.
 TEST(ProfileDecoder, AsksItsSourceForASmallBlockFirst) {
     struct TCase {
         const char* Name;
@@ -168,6 +174,7 @@ TEST(ProfileDecoder, AsksItsSourceForASmallBlockFirst) {
         std::size_t MaxRead;
         std::vector<std::size_t> Asked;
         std::size_t TextSize;
+        std::size_t Bound = Unlimited;
     };
     const TCase Cases[] = {
         {"empty", "", 1 << 16, Unlimited, {4096}, 0},
@@ -199,10 +206,40 @@ TEST(ProfileDecoder, AsksItsSourceForASmallBlockFirst) {
          2,
          {8, 6, 8},
          1},
+        {"an empty file of known size", "", 1 << 16, Unlimited, {4}, 0, 0},
+        {"a small file of known size",
+         std::string(100, 'a'),
+         1 << 16,
+         Unlimited,
+         {101, 101},
+         100,
+         100},
+        {"a known size just past the first block",
+         std::string(5000, 'a'),
+         1 << 16,
+         Unlimited,
+         {4096, 4096, 4096},
+         5000,
+         5000},
+        {"a known size well past the first block",
+         std::string(10000, 'a'),
+         1 << 16,
+         Unlimited,
+         {4096, 5905, 5905},
+         10000,
+         10000},
+        {"a known size past whole blocks",
+         std::string(70000, 'a'),
+         1 << 16,
+         Unlimited,
+         {4096, 65536, 65536, 65536},
+         70000,
+         70000},
+        {"a size understated", std::string(10, 'a'), 1 << 16, Unlimited, {4, 4096, 4096}, 10, 2},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        TRecordingSource Source(Case.Bytes, Case.MaxRead);
+        TRecordingSource Source(Case.Bytes, Case.MaxRead, Case.Bound);
         TProfileDecoder Decoder(Source, Case.BlockSize);
         std::size_t Length = 0;
         for (std::string_view Piece; !(Piece = Decoder.Next()).empty();) {

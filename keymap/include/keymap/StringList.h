@@ -20,8 +20,9 @@ public:
 
     [[nodiscard]] std::size_t Count() const;
     [[nodiscard]] const std::string& operator[](std::size_t Index) const;
-    [[nodiscard]] std::vector<std::string>::const_iterator begin() const;
-    [[nodiscard]] std::vector<std::string>::const_iterator end() const;
+    // The strings, one after the other, valid until the list changes.
+    [[nodiscard]] const std::string* begin() const;
+    [[nodiscard]] const std::string* end() const;
 
     // Makes room for Count strings in all, so that adding up to that many moves none and
     // grows no index.

@@ -73,4 +73,9 @@ bool TRegularFile::Rewind() {
     return true;
 }
 
+std::size_t TRegularFile::SizeBound() const {
+    // Reads never go past the size the file had when opened.
+    return static_cast<std::size_t>(std::min<std::uint64_t>(FSize, SIZE_MAX));
+}
+
 } // namespace keymap

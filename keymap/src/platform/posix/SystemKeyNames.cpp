@@ -33,16 +33,28 @@ constexpr auto UsKeyNames = std::to_array<TSystemKeyName>({
     {0xE2, "\\"},
 });
 
-std::string_view NameOf(std::uint8_t Code) {
-    if (const TLayoutModel* Layout = CurrentLayout(); Layout && LayoutDecides(Code)) {
-        return Layout->Names[Code];
+// UsKeyNames by code, made at compile time, since a shortcut's text is tried against every code.
+constexpr std::array<std::string_view, 256> UsKeyNameOfCode = [] {
+    std::array<std::string_view, 256> Names{};
+    // From the last to the first, so that the first of a code stands, as in a scan.
+    for (std::size_t I = UsKeyNames.size(); I-- > 0;) {
+        Names[UsKeyNames[I].Code] = UsKeyNames[I].Name;
     }
-    for (const auto& Entry : UsKeyNames) {
-        if (Entry.Code == Code) {
-            return Entry.Name;
+    return Names;
+}();
+
+static_assert(UsKeyNameOfCode[0x0C] == "Num 5" && UsKeyNameOfCode[0xE2] == "\\");
+static_assert(UsKeyNameOfCode[0x13].empty());
+
+std::string_view NameOf(std::uint8_t Code) {
+    // The layout is asked only for the codes it decides: a shortcut's text tries each code in
+    // turn, and most are none of them.
+    if (LayoutDecides(Code)) {
+        if (const TLayoutModel* Layout = CurrentLayout()) {
+            return Layout->Names[Code];
         }
     }
-    return {};
+    return UsKeyNameOfCode[Code];
 }
 
 } // namespace
