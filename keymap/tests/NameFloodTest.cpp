@@ -154,12 +154,13 @@ TEST(NameFlood, IndexFindsNamesByHashAndText) {
 
     // Twenty more of hash 0: the table doubles twice, every name still found.
     for (int I = 0; I < 20; ++I) {
-        Add(("N" + std::to_string(I)).c_str(), 0);
+        Add((std::string("N").append(std::to_string(I))).c_str(), 0);
     }
     EXPECT_EQ(Index.Count(), 27u);
     ExpectFound();
     for (int I = 0; I < 20; ++I) {
-        EXPECT_EQ(Index.Find("n" + std::to_string(I), 0, NameOf), std::size_t(9 + I));
+        EXPECT_EQ(Index.Find(std::string("n").append(std::to_string(I)), 0, NameOf),
+                  std::size_t(9 + I));
     }
 
     // Item numbers past what a slot holds are refused, not wrapped.
@@ -188,13 +189,13 @@ TEST(NameFlood, IndexDoublesPastThreeQuartersFull) {
         Index.Take(Slot, Hash, Items.size() - 1);
     };
     for (TNameIndex::THash Hash = 0; Hash < 12; ++Hash) {
-        Add("N" + std::to_string(Hash), Hash);
+        Add(std::string("N").append(std::to_string(Hash)), Hash);
     }
     EXPECT_EQ(Index.ProbesToFindAll(), 12u);
     Add("Sixteen", 16);
     EXPECT_EQ(Index.ProbesToFindAll(), 13u);
     for (TNameIndex::THash Hash = 17; Hash < 20; ++Hash) {
-        Add("N" + std::to_string(Hash), Hash);
+        Add(std::string("N").append(std::to_string(Hash)), Hash);
     }
     EXPECT_EQ(Index.Find("Missing", 0, NameOf), TNameIndex::NoItem);
     EXPECT_EQ(Index.Find("Sixteen", 16, NameOf), 12u);
