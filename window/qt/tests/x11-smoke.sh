@@ -4,7 +4,8 @@
 # own folder; from a folder whose path is longer than the system will name (over 4 KB),
 # started by a relative path; and through a symbolic link. Each time a decoy keyboard.ini,
 # whose Close key is Ctrl+U, lies in the current folder and beside the link: the program must
-# read the one beside itself. Exit 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
+# read the one beside itself. Last, its keys reach it with nothing but the program giving it
+# the focus. Exit 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
 set -uo pipefail
 
 program=$1
@@ -55,4 +56,13 @@ run long-folder "$start" "./${relative}keymap-demo"
 mkdir "$work/links"
 ln -s "$work/home/keymap-demo" "$work/links/keymap-demo"
 run through-a-link "$work/links" "./keymap-demo"
+
+# Without a window manager only the program gives its window the focus: with the pointer off
+# the window and nothing focusing it, the keys still reach it.
+start_on_x unfocused "$work/elsewhere" "$work/home/keymap-demo"
+xdotool mousemove 1000 700
+xdotool key --clearmodifiers ctrl+u
+expect unfocused up "Ctrl+U, the window never focused from outside"
+xdotool key Escape
+expect_end unfocused "Esc"
 echo "x11 smoke test passed"
