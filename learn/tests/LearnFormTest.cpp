@@ -228,6 +228,19 @@ void LearnFormTest::IsReadableByScreenReaders() {
     QCOMPARE(Feedback->role(), QAccessible::Notification);
     Shown.Press(Qt::Key_F5);
     QCOMPARE(Feedback->text(QAccessible::Name), QStringLiteral("0x0074  F5"));
+    // A note too long for one line breaks into lines 496 pixels wide, the window's less its
+    // margins: where a screen reader is told the text lies covers them, from (32, 32).
+    Shown.Form.Learn({0x01, keymap::TShiftFlag::Ctrl});
+    const QString Text = QStringLiteral("0x4001\nthis key has no name: alone it is VK_LBUTTON, "
+                                        "but a virtual-key name takes no modifier");
+    QCOMPARE(Feedback->text(QAccessible::Name), Text);
+    QFont Font = Shown.Form.font();
+    Font.setPixelSize(19);
+    const QSize Lines = QFontMetrics(Font)
+                            .boundingRect(QRect(32, 32, 496, 240),
+                                          Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, Text)
+                            .size();
+    QCOMPARE(Feedback->rect(), QRect(Shown.Form.mapToGlobal(QPoint(32, 32)), Lines + QSize(1, 1)));
 }
 
 int main(int argc, char** argv) {
