@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 
@@ -84,6 +85,7 @@ private slots:
     void FollowsItsLayout();
     void EachPressWritesItsLine_data();
     void EachPressWritesItsLine();
+    void ShowsEachPressOnTheScreen();
     void CopiesTheMoveUpLine();
     void ButtonsNeverTakeTheKeys();
     void CloseButtonCloses();
@@ -178,6 +180,20 @@ void LearnFormTest::EachPressWritesItsLine() {
     QCOMPARE(Shown.Form.CloseLine(), close);
     QCOMPARE(Shown.Form.ButtonCopy->isEnabled(), !moveUp.isEmpty());
     QVERIFY(Shown.Form.isVisible());
+}
+
+// What the window system shows, not only what a fresh paint would draw: the new text is on
+// the screen once the key is handled.
+void LearnFormTest::ShowsEachPressOnTheScreen() {
+    TShownForm Shown;
+    const QImage Before = Shown.Form.grab().toImage();
+    Shown.Press(Qt::Key_F5);
+    QCoreApplication::processEvents();
+    const QImage Drawn = Shown.Form.grab().toImage();
+    QVERIFY(Drawn != Before);
+    const QImage OnScreen = Shown.Form.screen()->grabWindow(Shown.Form.winId()).toImage();
+    QCOMPARE(OnScreen.convertToFormat(QImage::Format_RGB32),
+             Drawn.convertToFormat(QImage::Format_RGB32));
 }
 
 void LearnFormTest::CopiesTheMoveUpLine() {
