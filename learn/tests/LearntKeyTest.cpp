@@ -3,6 +3,8 @@
 
 #include "learn/LearntKey.h"
 
+#include "keymap/KeyboardLayout.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -66,6 +68,15 @@ TEST(LearnKey, GivesTheEntriesToPaste) {
     const TLearntKey NoCode = LearnKey({VkNoKey, Ctrl});
     EXPECT_EQ(NoCode.Entry("MoveUp"), "");
     EXPECT_EQ(NoCode.Shown(), "0x0000\nthis key has no code");
+}
+
+// On a German keyboard the key left of 1 types "^", which keyboard.ini reads as Ctrl: the text
+// is shown with the reader's reason.
+TEST(LearnKey, NotesATextThatNamesNoKey) {
+    ASSERT_EQ(UseLayoutNames("de", ""), TLayoutStatus::Used);
+    const std::string Line = LearnKey({0xDC, None}).Line();
+    UseLayoutNames("us", "");
+    EXPECT_EQ(Line, "0x00DC ^\t\"^\" names no key: only modifiers, no key");
 }
 
 } // namespace
