@@ -72,11 +72,19 @@ run() {
     stop_keyboard "$name"
 }
 
+# The system's keyboard setting names the French layout, for the checker's runs alone (a mount
+# namespace of their own puts a file of the test's in the place of /etc/default): the session's
+# layouts must win over it. Where no such namespace can be made, the machine's setting stays.
+mkdir "$work/default"
+printf 'XKBLAYOUT=fr\n' >"$work/default/keyboard"
+system_setting=(unshare -m sh -c 'mount --bind "$0" /etc/default && exec "$@"' "$work/default")
+unshare -m mount --bind "$work/default" /etc/default 2>/dev/null || system_setting=()
+
 # expect_checker_layout NAME LAYOUT: keymap-check, started in the session, names keys by LAYOUT
 # and so gives "#" the German key's code.
 expect_checker_layout() {
     local report
-    report=$(env -u DISPLAY "${session_env[@]}" "$checker" --text '#' 2>&1)
+    report=$(env -u DISPLAY "${session_env[@]}" "${system_setting[@]}" "$checker" --text '#' 2>&1)
     grep -qx "keyboard layout: $2" <<<"$report" && grep -q '^# *0x00BF ' <<<"$report" || {
         echo "$report"
         fail "$1: keymap-check in the session does not name keys by $2"
