@@ -20,7 +20,8 @@ focus_note="it can never fire: Tab and Shift+Tab never reach the program: focus 
 app=
 window=
 out=
-# start NAME: the program on the display, its lines in $work/NAME.out.
+# start NAME [unfocused]: the program on the display, its lines in $work/NAME.out; focused by
+# the test, or with the pointer off its window and nothing but the program to focus it.
 start() {
     out=$work/$1.out
     : >"$out"
@@ -32,7 +33,11 @@ start() {
         cat "$work/$1.err"
         fail "$1: the window did not appear"
     }
-    xdotool windowfocus --sync "$window"
+    if [ "${2:-}" = unfocused ]; then
+        xdotool mousemove 1000 700
+    else
+        xdotool windowfocus --sync "$window"
+    fi
 }
 
 lines() { wc -l <"$out"; }
@@ -144,4 +149,9 @@ expect ISO_Level3_Shift+q "0xC051 Ctrl+Alt+Q"
 expect at "0xC051 Ctrl+Alt+Q"
 # The circumflex key (49) names itself "^", which is the Ctrl marker.
 readback de "49" "${main_block[@]}" "${other_keys[@]}"
+stop "$app"
+
+# Without a window manager only the program gives its window the focus.
+start unfocused unfocused
+expect F5 "0x0074 F5"
 echo "keymap-learn smoke test passed"
