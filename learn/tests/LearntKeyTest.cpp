@@ -73,7 +73,11 @@ TEST(LearnKey, GivesTheEntriesToPaste) {
 // On a German keyboard the key left of 1 types "^", which keyboard.ini reads as Ctrl: the text
 // is shown with the reader's reason.
 TEST(LearnKey, NotesATextThatNamesNoKey) {
-    ASSERT_EQ(UseLayoutNames("de", ""), TLayoutStatus::Used);
+    const TLayoutStatus Status = UseLayoutNames("de", "");
+    if (Status == TLayoutStatus::Unsupported) {
+        GTEST_SKIP() << "Windows names keys by the user's own layout, not by a layout's name";
+    }
+    ASSERT_EQ(Status, TLayoutStatus::Used);
     const std::string Line = LearnKey({0xDC, None}).Line();
     UseLayoutNames("us", "");
     EXPECT_EQ(Line, "0x00DC ^\t\"^\" names no key: only modifiers, no key");
