@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 using keymap::learn::TLearnForm;
 
@@ -46,17 +47,18 @@ public:
         }
         QTest::keyClick(Form.windowHandle(), Key, Modifiers);
     }
-    // Everything written so far, read from another handle than the one written to.
+    // What has reached the file so far: its bytes, read past the stream's buffer.
     std::string Written() const {
-        std::FILE* File = Output.get();
-        const long At = std::ftell(File);
-        std::rewind(File);
         std::string Text;
-        for (int C = std::fgetc(File); C != EOF; C = std::fgetc(File)) {
-            Text += char(C);
+        char Block[4096];
+        for (off_t At = 0;;) {
+            const ssize_t Read = ::pread(fileno(Output.get()), Block, sizeof Block, At);
+            if (Read <= 0) {
+                return Text;
+            }
+            Text.append(Block, std::size_t(Read));
+            At += Read;
         }
-        std::fseek(File, At, SEEK_SET);
-        return Text;
     }
     std::unique_ptr<std::FILE, TFileCloser> Output;
     TLearnForm Form;
