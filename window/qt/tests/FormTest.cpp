@@ -228,6 +228,10 @@ void FormTest::KeysFireTheirActions_data() {
         << QByteArray("MoveUp=Esc\nClose=Esc\n") << Qt::Key_Escape << None << MoveUp << true;
     QTest::newRow("no file: Esc") << QByteArray() << Qt::Key_Escape << None << Unimplemented
                                   << false;
+    // AltGr where the platform gives no key codes: Ctrl and Alt with the key itself.
+    QTest::newRow("AltGr+Q is Ctrl+Alt+Q")
+        << QByteArray("MoveUp=Ctrl+Alt+Q\n") << Qt::Key_Q
+        << Qt::KeyboardModifiers(Qt::GroupSwitchModifier) << MoveUp << false;
     QTest::newRow("Alt+F4 closes unmapped")
         << VkUp << Qt::Key_F4 << Qt::KeyboardModifiers(Qt::AltModifier) << Unimplemented << true;
 }
