@@ -670,7 +670,10 @@ def ReadEquivalents(File: Path) -> list[TEquivalent]:
     for Number, Raw in enumerate(Lines, 1):
         if Raw.startswith("#"):
             continue
-        if Raw.strip():
+        # A new FILE:LINE starts a block even without the blank line before it, which a
+        # merge of two branches that both added blocks at the end may leave out.
+        Starts = re.fullmatch(r"\S+:\d+", Raw.strip()) is not None and not Raw[:1].isspace()
+        if Raw.strip() and not (Starts and Block):
             Block.append(Raw)
             continue
         if not Block:
@@ -695,7 +698,7 @@ def ReadEquivalents(File: Path) -> list[TEquivalent]:
                      " one '+ ' line and 'why:'")
         Out.append(TEquivalent(Head.group(1), int(Head.group(2)), " ".join(Minus[0].split()),
                                " ".join(Plus[0].split()), " ".join(Why), Mode))
-        Block = []
+        Block = [Raw] if Raw.strip() else []
     return Out
 
 
