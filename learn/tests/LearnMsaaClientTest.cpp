@@ -200,14 +200,15 @@ TEST_F(LearnMsaaClient, FindsTheShownTextAndHearsEachNewOne) {
         bool Ctrl;
         const char* Shown;
         const char* MoveUp;
+        const char* Close;
     } Keys[] = {
-        {'U', true, "0x4055  Ctrl+U", "MoveUp=Ctrl+U"},
-        {VK_F5, false, "0x0074  F5", "MoveUp=F5"},
+        {'U', true, "0x4055  Ctrl+U", "MoveUp=Ctrl+U", "Close=Ctrl+U"},
+        {VK_F5, false, "0x0074  F5", "MoveUp=F5", "Close=F5"},
         {VK_TAB, false,
          "0x0009  Tab\r\nit can never fire: Tab and Shift+Tab never reach the program: focus "
          "navigation takes them",
-         "MoveUp=Tab"},
-        {VK_F5, false, "0x0074  F5", "MoveUp=F5"},
+         "MoveUp=Tab", "Close=Tab"},
+        {VK_F5, false, "0x0074  F5", "MoveUp=F5", "Close=F5"},
     };
     for (const auto& Key : Keys) {
         SCOPED_TRACE(Key.Shown);
@@ -217,6 +218,11 @@ TEST_F(LearnMsaaClient, FindsTheShownTextAndHearsEachNewOne) {
         Elements = Children(Form.Handle());
         EXPECT_EQ(Read(ShownWindow).Name, Key.Shown);
         EXPECT_NE(Find(Elements, Key.MoveUp), nullptr);
+        EXPECT_NE(Find(Elements, Key.Close), nullptr);
+        // What the form tells its caller is what the reader read.
+        EXPECT_EQ(Form.Shown(), Key.Shown);
+        EXPECT_EQ(Form.MoveUpLine(), Key.MoveUp);
+        EXPECT_EQ(Form.CloseLine(), Key.Close);
         // The shown text tells of its new name, and of the live region, as the main form's
         // feedback does; a reader answering either reads the new text.
         std::vector<DWORD> Told;
@@ -231,6 +237,147 @@ TEST_F(LearnMsaaClient, FindsTheShownTextAndHearsEachNewOne) {
     Copy = Find(Elements, "Copy the MoveUp line");
     ASSERT_NE(Copy, nullptr);
     EXPECT_EQ(Copy->State & STATE_SYSTEM_UNAVAILABLE, 0);
+}
+
+BOOL CALLBACK AddIfWaiting(HWND Child, LPARAM Into) {
+    if (GetUpdateRect(Child, nullptr, FALSE)) {
+        reinterpret_cast<std::vector<HWND>*>(Into)->push_back(Child);
+    }
+    return TRUE;
+}
+
+// A form with Ctrl+U learnt, its controls found as a reader finds them.
+class LearntForm : public LearnMsaaClient {
+protected:
+    void SetUp() override {
+        LearnMsaaClient::SetUp();
+        FForm.Show(SW_SHOWNORMAL);
+        Pump();
+        SendKey(FForm.Handle(), 'U', true);
+        Pump();
+        FElements = Children(FForm.Handle());
+    }
+    HWND Control(const char* Name) {
+        const TElement* Element = Find(FElements, Name);
+        return Element != nullptr ? Element->Window : nullptr;
+    }
+    TLearnForm FForm{nullptr};
+    std::vector<TElement> FElements;
+};
+
+TEST_F(LearntForm, PlacesEachControlAndItsFont) {
+    RECT Form{};
+    GetWindowRect(FForm.Handle(), &Form);
+    EXPECT_EQ(Form.right - Form.left, 560);
+    EXPECT_EQ(Form.bottom - Form.top, 270);
+
+    // In the form's client pixels; the shown text in a larger font than the rest.
+    const struct {
+        const char* Name;
+        RECT Place;
+        LONG FontHeight;
+    } Controls[] = {
+        {"0x4055  Ctrl+U", {32, 24, 512, 112}, -19},
+        {"MoveUp=Ctrl+U", {32, 120, 512, 140}, -11},
+        {"Close=Ctrl+U", {32, 144, 512, 164}, -11},
+        {"Copy the MoveUp line", {32, 180, 202, 205}, -11},
+        {"Close", {437, 180, 512, 205}, -11},
+    };
+    for (const auto& Expected : Controls) {
+        SCOPED_TRACE(Expected.Name);
+        const HWND Window = Control(Expected.Name);
+        ASSERT_NE(Window, nullptr);
+        RECT Place{};
+        GetWindowRect(Window, &Place);
+        MapWindowPoints(HWND_DESKTOP, FForm.Handle(), reinterpret_cast<POINT*>(&Place), 2);
+        EXPECT_EQ(Place.left, Expected.Place.left);
+        EXPECT_EQ(Place.top, Expected.Place.top);
+        EXPECT_EQ(Place.right, Expected.Place.right);
+        EXPECT_EQ(Place.bottom, Expected.Place.bottom);
+
+        const auto Font = reinterpret_cast<HFONT>(SendMessageW(Window, WM_GETFONT, 0, 0));
+        ASSERT_NE(Font, nullptr);
+        LOGFONTW Log{};
+        ASSERT_EQ(GetObjectW(Font, sizeof Log, &Log), int(sizeof Log));
+        EXPECT_EQ(Log.lfHeight, Expected.FontHeight);
+        // Level text.
+        EXPECT_EQ(Log.lfEscapement, 0);
+        EXPECT_EQ(Log.lfOrientation, 0);
+    }
+}
+
+TEST_F(LearntForm, IsDrawnBeforeTheNextMessage) {
+    // Shown, and a key learnt, without a message handled in between: nothing waits to be drawn.
+    TLearnForm Form(nullptr);
+    Form.Show(SW_SHOWNORMAL);
+    EXPECT_FALSE(GetUpdateRect(Form.Handle(), nullptr, FALSE));
+    SendKey(Form.Handle(), 'U', true);
+    std::vector<HWND> Waiting;
+    EnumChildWindows(Form.Handle(), &AddIfWaiting, reinterpret_cast<LPARAM>(&Waiting));
+    EXPECT_EQ(Waiting, std::vector<HWND>{});
+    EXPECT_FALSE(GetUpdateRect(Form.Handle(), nullptr, FALSE));
+}
+
+TEST_F(LearntForm, LeavesNeitherItsWindowNorItsFontBehind) {
+    HWND Window = nullptr;
+    HFONT Font = nullptr;
+    {
+        TLearnForm Form(nullptr);
+        Window = Form.Handle();
+        Font = reinterpret_cast<HFONT>(
+            SendMessageW(FindWindowExW(Window, nullptr, L"STATIC", nullptr), WM_GETFONT, 0, 0));
+        ASSERT_EQ(GetObjectType(Font), DWORD(OBJ_FONT));
+    }
+    EXPECT_FALSE(IsWindow(Window));
+    EXPECT_EQ(GetObjectType(Font), 0u);
+}
+
+TEST_F(LearntForm, CopiesTheMoveUpLineAsText) {
+    const HWND Copy = Control("Copy the MoveUp line");
+    ASSERT_NE(Copy, nullptr);
+    SendMessageW(Copy, BM_CLICK, 0, 0);
+    Pump();
+    // Closed again: anyone may open it now.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    const HANDLE Data = GetClipboardData(CF_UNICODETEXT);
+    std::wstring Text;
+    SIZE_T Size = 0;
+    if (Data != nullptr) {
+        Size = GlobalSize(Data);
+        const auto* Chars = static_cast<const wchar_t*>(GlobalLock(Data));
+        Text.assign(Chars, Size / sizeof(wchar_t));
+        GlobalUnlock(Data);
+    }
+    CloseClipboard();
+    // The text, and its terminator within the block.
+    EXPECT_EQ(Text, std::wstring(L"MoveUp=Ctrl+U", 14));
+    EXPECT_EQ(Size, 28u);
+}
+
+// Each key's line, written to what the program's starter gave it as its standard output.
+TEST(LearnFormOutput, WritesALineForEachKey) {
+    wchar_t Folder[MAX_PATH] = {};
+    wchar_t Name[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, Folder);
+    GetTempFileNameW(Folder, L"lrn", 0, Name);
+    const HANDLE File = CreateFileW(Name, GENERIC_WRITE | GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    ASSERT_NE(File, INVALID_HANDLE_VALUE);
+    {
+        TLearnForm Form(File);
+        SendKey(Form.Handle(), 'U', true);
+        SendKey(Form.Handle(), VK_TAB, false);
+        SendKey(Form.Handle(), VK_F5, false);
+    }
+    char Got[512] = {};
+    DWORD Read = 0;
+    SetFilePointer(File, 0, nullptr, FILE_BEGIN);
+    ReadFile(File, Got, sizeof Got - 1, &Read, nullptr);
+    CloseHandle(File);
+    EXPECT_EQ(std::string(Got, Read), "0x4055 Ctrl+U\n"
+                                      "0x0009 Tab\tit can never fire: Tab and Shift+Tab never "
+                                      "reach the program: focus navigation takes them\n"
+                                      "0x0074 F5\n");
 }
 
 } // namespace
