@@ -380,5 +380,47 @@ TEST(LearnFormOutput, WritesALineForEachKey) {
                                       "0x0074 F5\n");
 }
 
+// Started from a console, the program writes its lines there, and the console shows them.
+TEST(LearnFormOutput, WritesToAConsole) {
+    const auto OpenConsole = [] {
+        return CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    };
+    HANDLE Console = OpenConsole();
+    if (Console == INVALID_HANDLE_VALUE) {
+        // A console of its own: run without a terminal, the test has none it could open.
+        FreeConsole();
+        if (AllocConsole()) {
+            Console = OpenConsole();
+        }
+    }
+    if (Console == INVALID_HANDLE_VALUE) {
+        GTEST_SKIP() << "no console could be made";
+    }
+    const auto Row = [&](SHORT Y) {
+        wchar_t Chars[40] = {};
+        DWORD Got = 0;
+        ReadConsoleOutputCharacterW(Console, Chars, 40, COORD{0, Y}, &Got);
+        std::wstring Text(Chars, Got);
+        Text.erase(Text.find_last_not_of(L' ') + 1);
+        return Text;
+    };
+    // From the start of a line of its own.
+    const char Break = '\n';
+    DWORD Written = 0;
+    WriteFile(Console, &Break, 1, &Written, nullptr);
+    {
+        TLearnForm Form(Console);
+        SendKey(Form.Handle(), 'U', true);
+        SendKey(Form.Handle(), VK_F5, false);
+    }
+    CONSOLE_SCREEN_BUFFER_INFO After{};
+    ASSERT_TRUE(GetConsoleScreenBufferInfo(Console, &After));
+    EXPECT_EQ(Row(SHORT(After.dwCursorPosition.Y - 1)), L"0x0074 F5");
+    EXPECT_EQ(Row(SHORT(After.dwCursorPosition.Y - 2)), L"0x4055 Ctrl+U");
+    EXPECT_EQ(After.dwCursorPosition.X, 0);
+    CloseHandle(Console);
+}
+
 } // namespace
 } // namespace keymap::learn::win32
