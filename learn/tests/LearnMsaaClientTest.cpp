@@ -300,6 +300,8 @@ TEST_F(LearntForm, PlacesEachControlAndItsFont) {
         LOGFONTW Log{};
         ASSERT_EQ(GetObjectW(Font, sizeof Log, &Log), int(sizeof Log));
         EXPECT_EQ(Log.lfHeight, Expected.FontHeight);
+        // Its own width for the height, neither narrowed nor widened.
+        EXPECT_EQ(Log.lfWidth, 0);
         // Level text.
         EXPECT_EQ(Log.lfEscapement, 0);
         EXPECT_EQ(Log.lfOrientation, 0);
