@@ -82,9 +82,9 @@ void TForm1::paintEvent(QPaintEvent* /*Event*/) {
 
 void TForm1::showEvent(QShowEvent* Event) {
     // The frame's size is known only once the window manager has framed the window; the
-    // window tells of it by its own events, not the widget's.
+    // window tells of it by its own events, not the widget's. Installed again on a later
+    // showing, the filter still runs once for each event.
     if (windowHandle() != nullptr && !FFrameFitted) {
-        windowHandle()->removeEventFilter(this);
         windowHandle()->installEventFilter(this);
     }
     QWidget::showEvent(Event);

@@ -1,0 +1,222 @@
+// The X-only parts of the window read and set on a real X server (x11-tests.sh starts one with
+// a keyboard of three layouts and no window manager): a key's first level in each group, and the
+// frame fitted from what a window manager would leave on the server, set here by hand.
+
+#include "window/qt/KeyLevels.h"
+#include "window/qt/NativeFrame.h"
+
+#include <QGuiApplication>
+#include <QTest>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <unistd.h>
+
+using keymap::FitFrameOnX;
+using keymap::LevelOneKeyOnX;
+using keymap::TFrameFit;
+
+Q_DECLARE_METATYPE(TFrameFit)
+
+namespace {
+
+xcb_connection_t* Connection() {
+    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+xcb_window_t Root() {
+    return xcb_setup_roots_iterator(xcb_get_setup(Connection())).data->root;
+}
+
+xcb_atom_t Atom(const char* Name) {
+    xcb_intern_atom_reply_t* Reply = xcb_intern_atom_reply(
+        Connection(), xcb_intern_atom(Connection(), 0, std::uint16_t(std::strlen(Name)), Name),
+        nullptr);
+    const xcb_atom_t Result = Reply != nullptr ? Reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(Reply);
+    return Result;
+}
+
+// A round trip: the server has had every request sent before it.
+void Sync() {
+    std::free(xcb_get_input_focus_reply(Connection(), xcb_get_input_focus(Connection()), nullptr));
+}
+
+// The window's own area on the root window, as WxH+X+Y.
+QString ClientRect(xcb_window_t Window) {
+    xcb_get_geometry_reply_t* Size =
+        xcb_get_geometry_reply(Connection(), xcb_get_geometry(Connection(), Window), nullptr);
+    xcb_translate_coordinates_reply_t* Place = xcb_translate_coordinates_reply(
+        Connection(), xcb_translate_coordinates(Connection(), Window, Root(), 0, 0), nullptr);
+    const QString Rect = Size != nullptr && Place != nullptr ? QStringLiteral("%1x%2+%3+%4")
+                                                                   .arg(Size->width)
+                                                                   .arg(Size->height)
+                                                                   .arg(Place->dst_x)
+                                                                   .arg(Place->dst_y)
+                                                             : QString();
+    std::free(Size);
+    std::free(Place);
+    return Rect;
+}
+
+long long ResidentBytes() {
+    std::ifstream Statm("/proc/self/statm");
+    long long Pages = 0;
+    long long Resident = 0;
+    Statm >> Pages >> Resident;
+    return Resident * sysconf(_SC_PAGESIZE);
+}
+
+} // namespace
+
+class X11Test : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void ReadsTheFirstLevelOfTheStatesGroup_data();
+    void ReadsTheFirstLevelOfTheStatesGroup();
+    void ReadingTheKeymapKeepsMemoryFlat();
+    void FitsTheFrameTheServerShows_data();
+    void FitsTheFrameTheServerShows();
+};
+
+void X11Test::initTestCase() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        QSKIP("needs the xcb platform on an X server");
+    }
+}
+
+void X11Test::cleanup() {
+    xcb_delete_property(Connection(), Root(), Atom("_NET_SUPPORTING_WM_CHECK"));
+    xcb_flush(Connection());
+}
+
+// x11-tests.sh sets the layouts us, de and fr, in that order.
+void X11Test::ReadsTheFirstLevelOfTheStatesGroup_data() {
+    QTest::addColumn<uint>("keyCode");
+    QTest::addColumn<uint>("state");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<uint>("symbol");
+    // Key code 29 is Y on the US layout, Z on the German; 24 is Q, and A on the French.
+    QTest::newRow("first group") << 29u << 0u << int('Y') << 0x79u;
+    QTest::newRow("second group") << 29u << 0x2000u << int('Z') << 0x7Au;
+    QTest::newRow("third group") << 24u << 0x4000u << int('A') << 0x61u;
+    QTest::newRow("fourth group wraps to the first") << 24u << 0x6000u << int('Q') << 0x71u;
+    QTest::newRow("bits beside the group") << 29u << 0x9000u << int('Y') << 0x79u;
+    QTest::newRow("AltGr and Shift held") << 29u << 0x2081u << int('Z') << 0x7Au;
+    QTest::newRow("space") << 65u << 0u << int(' ') << 0x20u;
+    QTest::newRow("Delete types no key") << 119u << 0u << 0 << 0xFFFFu;
+    QTest::newRow("Enter types no key") << 36u << 0u << 0 << 0xFF0Du;
+    QTest::newRow("Tab types no key") << 23u << 0u << 0 << 0xFF09u;
+    QTest::newRow("no such key") << 300u << 0u << 0 << 0u;
+}
+
+void X11Test::ReadsTheFirstLevelOfTheStatesGroup() {
+    QFETCH(uint, keyCode);
+    QFETCH(uint, state);
+    QFETCH(int, key);
+    QFETCH(uint, symbol);
+    const keymap::TLevelOneKey LevelOne = LevelOneKeyOnX(keyCode, state);
+    QCOMPARE(LevelOne.Key, key);
+    QCOMPARE(LevelOne.Symbol, symbol);
+}
+
+// The keymap is read afresh at each press with AltGr: a long session of them holds no more.
+void X11Test::ReadingTheKeymapKeepsMemoryFlat() {
+    for (int I = 0; I < 50; ++I) {
+        (void)LevelOneKeyOnX(29, 0x2000);
+    }
+    const long long Before = ResidentBytes();
+    for (int I = 0; I < 1000; ++I) {
+        QCOMPARE(LevelOneKeyOnX(29, 0x2000).Key, int('Z'));
+    }
+    QVERIFY2(ResidentBytes() - Before < 4 * 1024 * 1024,
+             qPrintable(QStringLiteral("grew by %1 bytes").arg(ResidentBytes() - Before)));
+}
+
+// A window at 192,107 of 429x224, fitted to the outer 429x224 at 192,107 with what a window
+// manager would have left: its frame stated, a check window named on the root, the client
+// put into a frame window, and the gravity of its size hints.
+void X11Test::FitsTheFrameTheServerShows_data() {
+    QTest::addColumn<QList<uint>>("stated"); // left, right, top, bottom; empty for none
+    QTest::addColumn<bool>("checkWindow");
+    QTest::addColumn<bool>("framed"); // inside a 449x254 window at 100,50, at 10,25
+    QTest::addColumn<uint>("gravity");
+    QTest::addColumn<TFrameFit>("fit");
+    QTest::addColumn<QString>("client");
+    const QList<uint> None;
+    const QList<uint> Stated{2, 8, 20, 4};
+    constexpr uint NorthWest = 1;
+    constexpr uint Static = 10;
+    QTest::newRow("stated, placed by the frame")
+        << Stated << true << false << NorthWest << TFrameFit::Fitted << "419x200+192+107";
+    QTest::newRow("stated, placed by the client's corner")
+        << Stated << true << false << Static << TFrameFit::Fitted << "419x200+194+127";
+    QTest::newRow("none stated, no window manager")
+        << None << false << false << NorthWest << TFrameFit::Unframed << "429x224+192+107";
+    QTest::newRow("none stated by a desktop window manager")
+        << None << true << true << NorthWest << TFrameFit::Unframed << "429x224+110+75";
+    // No window manager moves it: the place asked is taken within the frame window.
+    QTest::newRow("the tree's frame, core protocol alone")
+        << None << false << true << NorthWest << TFrameFit::Fitted << "409x194+292+157";
+}
+
+void X11Test::FitsTheFrameTheServerShows() {
+    QFETCH(QList<uint>, stated);
+    QFETCH(bool, checkWindow);
+    QFETCH(bool, framed);
+    QFETCH(uint, gravity);
+    QFETCH(TFrameFit, fit);
+    QFETCH(QString, client);
+
+    QWindow Window;
+    Window.setGeometry(192, 107, 429, 224);
+    Window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Window));
+    xcb_connection_t* X = Connection();
+    const auto Client = xcb_window_t(Window.winId());
+    QCOMPARE(ClientRect(Client), QStringLiteral("429x224+192+107"));
+
+    if (!stated.isEmpty()) {
+        xcb_change_property(X, XCB_PROP_MODE_REPLACE, Client, Atom("_NET_FRAME_EXTENTS"),
+                            XCB_ATOM_CARDINAL, 32, 4, stated.constData());
+    }
+    const xcb_atom_t Check = Atom("_NET_SUPPORTING_WM_CHECK");
+    if (checkWindow) {
+        xcb_change_property(X, XCB_PROP_MODE_REPLACE, Root(), Check, XCB_ATOM_WINDOW, 32, 1,
+                            &Client);
+    }
+    const xcb_window_t Frame = xcb_generate_id(X);
+    if (framed) {
+        xcb_create_window(X, XCB_COPY_FROM_PARENT, Frame, Root(), 100, 50, 449, 254, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_map_window(X, Frame);
+        xcb_reparent_window(X, Client, Frame, 10, 25);
+    }
+    // WM_NORMAL_HINTS: the flags (a place and a size given, size steps, the gravity), then
+    // the words up to the gravity, the last.
+    std::array<std::uint32_t, 18> Hints{};
+    Hints[0] = (1U << 2) | (1U << 3) | (1U << 6) | (1U << 9);
+    Hints[9] = 2;
+    Hints[10] = 2;
+    Hints[17] = gravity;
+    xcb_change_property(X, XCB_PROP_MODE_REPLACE, Client, XCB_ATOM_WM_NORMAL_HINTS,
+                        XCB_ATOM_WM_SIZE_HINTS, 32, 18, Hints.data());
+    Sync();
+
+    QCOMPARE(FitFrameOnX(Window, QRect(192, 107, 429, 224)), fit);
+    QCOMPARE(ClientRect(Client), client);
+    if (framed) {
+        xcb_reparent_window(X, Client, Root(), 0, 0);
+        xcb_destroy_window(X, Frame);
+    }
+}
+
+QTEST_MAIN(X11Test)
+#include "X11Test.moc"
