@@ -437,6 +437,11 @@ void FormTest::FollowsTheFormDescription() {
 void FormTest::FeedbackIsReadableByScreenReaders() {
     WriteMap("MoveUp=Up\n");
     TShownForm Shown;
+    // The program is listed by its own name, whatever its executable is called (here the
+    // test's).
+    QAccessibleInterface* Program = QAccessible::queryAccessibleInterface(qApp);
+    QVERIFY(Program != nullptr);
+    QCOMPARE(Program->text(QAccessible::Name), QStringLiteral("keymap-demo"));
     QAccessibleInterface* Form = QAccessible::queryAccessibleInterface(&Shown.Form);
     QVERIFY(Form != nullptr);
     QCOMPARE(Form->role(), QAccessible::Window);
