@@ -90,6 +90,10 @@ void X11Test::initTestCase() {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
         QSKIP("needs the xcb platform on an X server");
     }
+    // Key code 255 given a control character of its own, U+001F, as a layout may.
+    const xcb_keysym_t UnitSeparator = 0x100001F;
+    xcb_change_keyboard_mapping(Connection(), 1, 255, 1, &UnitSeparator);
+    Sync();
 }
 
 void X11Test::cleanup() {
@@ -114,6 +118,7 @@ void X11Test::ReadsTheFirstLevelOfTheStatesGroup_data() {
     QTest::newRow("Delete types no key") << 119u << 0u << 0 << 0xFFFFu;
     QTest::newRow("Enter types no key") << 36u << 0u << 0 << 0xFF0Du;
     QTest::newRow("Tab types no key") << 23u << 0u << 0 << 0xFF09u;
+    QTest::newRow("U+001F types no key") << 255u << 0u << 0 << 0x100001Fu;
     QTest::newRow("no such key") << 300u << 0u << 0 << 0u;
 }
 
