@@ -318,6 +318,7 @@ public:
         std::copy_n(Piece.data(), Count, Buffer);
         return Count;
     }
+    [[nodiscard]] std::size_t Left() const { return FPieces.size() - FNext; }
 
 private:
     std::vector<std::string> FPieces;
@@ -345,6 +346,15 @@ TEST(ProfileReaderBlocks, ShortReadsEndNoLineWhereTheyStop) {
     EXPECT_EQ(Seen, "1 [S] []\n2 [A] [" + std::string(57, 'a') + "]\n3 [] [" +
                         std::string(63, 'b') + "]\n4 [C] [" + std::string(62, 'c') + "]\n5 [D] [" +
                         std::string(125, 'd') + "]\n");
+}
+
+// A load reads no further than the header after its section.
+TEST(ProfileReaderBlocks, ALoadStopsReadingAtTheNextHeader) {
+    TPiecesSource Source({"[S]\nA=1\n[T]\nB=2\n", "[S]\nC=3\n", "D=4\n"});
+    TProfileSection Section;
+    ReadProfile(Source, {"S", &Section});
+    EXPECT_TRUE(Section.Found());
+    EXPECT_EQ(Source.Left(), 2u);
 }
 
 // Long UTF-16 files in both byte orders, read in whole blocks: runs of ASCII long and short,
