@@ -337,12 +337,14 @@ TEST(ProfileReaderBlocks, ShortReadsEndNoLineWhereTheyStop) {
     };
     TPiecesSource Source(Pieces);
     std::string Seen;
-    ReadProfile(Source, {std::nullopt, nullptr,
-                         [&](const TProfileLine& Line) {
-                             Seen += std::to_string(Line.Number) + " [" + std::string(Line.Name) +
-                                     "] [" + std::string(Line.Value) + "]\n";
-                         },
-                         true});
+    const auto See = [&](const TProfileLine& Line) {
+        Seen += std::to_string(Line.Number) + " [" + std::string(Line.Name) + "] [" +
+                std::string(Line.Value) + "]\n";
+    };
+    TProfileRead Read;
+    Read.Visit = See;
+    Read.VisitAll = true;
+    ReadProfile(Source, Read);
     EXPECT_EQ(Seen, "1 [S] []\n2 [A] [" + std::string(57, 'a') + "]\n3 [] [" +
                         std::string(63, 'b') + "]\n4 [C] [" + std::string(62, 'c') + "]\n5 [D] [" +
                         std::string(125, 'd') + "]\n");
@@ -352,7 +354,10 @@ TEST(ProfileReaderBlocks, ShortReadsEndNoLineWhereTheyStop) {
 TEST(ProfileReaderBlocks, ALoadStopsReadingAtTheNextHeader) {
     TPiecesSource Source({"[S]\nA=1\n[T]\nB=2\n", "[S]\nC=3\n", "D=4\n"});
     TProfileSection Section;
-    ReadProfile(Source, {"S", &Section});
+    TProfileRead Read;
+    Read.SectionName = "S";
+    Read.Section = &Section;
+    ReadProfile(Source, Read);
     EXPECT_TRUE(Section.Found());
     EXPECT_EQ(Source.Left(), 2u);
 }
