@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
@@ -184,6 +187,44 @@ TEST(PortableIniFile, ToldMissingApartFromUnreadable) {
         TProfileSection Section;
         EXPECT_EQ(ReadProfileSection(File, "S", Section).Status, Status);
         EXPECT_EQ(Section.Found(), Status == TProfileFileStatus::Read);
+    }
+}
+
+// A stream that fails partway through the section leaves the section not found, and tells the
+// system's reason, or EIO where the stream gives none.
+TEST(PortableIniFile, AStreamThatFailsReadsAsNoSection) {
+    struct TCookie {
+        int Error; // what the failing read leaves in errno; 0: it leaves errno alone
+        bool Given = false;
+    };
+    cookie_io_functions_t Io{};
+    Io.read = [](void* Cookie, char* Buffer, std::size_t Size) -> ssize_t {
+        auto& Source = *static_cast<TCookie*>(Cookie);
+        if (Source.Given) {
+            if (Source.Error != 0) {
+                errno = Source.Error;
+            }
+            return -1;
+        }
+        Source.Given = true;
+        const std::string_view Text = "[S]\nA=1\nB=2\n";
+        const std::size_t Count = std::min(Size, Text.size());
+        std::copy_n(Text.data(), Count, Buffer);
+        return static_cast<ssize_t>(Count);
+    };
+    for (const auto& [Error, Told] : {std::pair{EACCES, EACCES}, std::pair{0, EIO}}) {
+        SCOPED_TRACE(Error);
+        TCookie Cookie{Error};
+        std::FILE* const Stream = fopencookie(&Cookie, "r", Io);
+        ASSERT_NE(Stream, nullptr);
+        errno = ENOENT; // left from before the read, which tells nothing of it
+        TProfileSection Section;
+        const TProfileFileResult Result = ReadProfileSection(Stream, "S", Section);
+        std::fclose(Stream);
+        EXPECT_EQ(Result.Status, TProfileFileStatus::Unreadable);
+        EXPECT_EQ(Result.Error, std::error_code(Told, std::generic_category()));
+        EXPECT_FALSE(Section.Found());
+        EXPECT_TRUE(Section.Entries().empty());
     }
 }
 

@@ -1,9 +1,11 @@
 // The reader's rules, one small file per rule, read both through the file reader of this
 // platform and through the portable parser, so that both read a file the same way.
 
+#include "ProfileReader.h"
 #include "IniFile.h"
 #include "ProfileText.h"
 #include "keymap/ProfileFile.h"
+#include "keymap/ProfileSection.h"
 #include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -83,11 +86,16 @@ const std::vector<TReaderCase>& ReaderCases() {
         {"LineWithoutEqualsHidesALaterEntry", "[S]\nmoveup\nMoveUp=Ctrl+U", "S", "MoveUp", "dflt"},
         {"LineWithoutEqualsHidesNoEarlierEntry", "[S]\nMoveUp=Ctrl+U\nMoveUp", "S", "MoveUp",
          "Ctrl+U"},
+        {"LinesWithoutEqualsHideEntriesInAnyOrder", "[S]\nB\nA\nA=1\nB=2", "S", "A", "dflt"},
         {"HiddenEntryIsStillListed", "[S]\nMoveUp\nMoveUp=Ctrl+U", "S", std::nullopt, "MoveUp\0"s},
         // The same where the entry's name is the last that the 16,382 bytes of a list hold:
         // 16,380 of one name and its NUL, then "B".
         {"LineWithoutEqualsHidesTheEntryThatFillsTheList",
          "[S]\n" + std::string(16380, 'x') + "=1\nB\nB=2\n", "S", "B", "dflt"},
+        // The same where the line's text is as long as a list holds.
+        {"LineWithoutEqualsAsLongAsAListHidesItsEntry",
+         "[S]\n" + std::string(16382, 'x') + "\n" + std::string(16382, 'x') + "=1\n", "S",
+         std::string(16382, 'x'), "dflt"},
         {"EmptyValueIsListed", "[S]\nA=\nB=2", "S", std::nullopt, "A\0B\0"s},
         {"EmptyValueReadsEmpty", "[S]\nA=\nB=2", "S", "A", ""},
         {"MatchingQuotesRemoved", "[S]\nA=\"Ctrl+U\"", "S", "A", "Ctrl+U"},
@@ -123,6 +131,9 @@ const std::vector<TReaderCase>& ReaderCases() {
         {"ValueCutToTheBuffer", "[S]\nA=abcdef", "S", "A", "abc", 4},
         {"ListCutToTheBuffer", "[S]\nA=1\nB=2", "S", std::nullopt, "A\0B"s, 5},
         {"ListThatFits", "[S]\nA=1\nB=2", "S", std::nullopt, "A\0B\0"s, 6},
+        {"ListCutInsideAName", "[S]\nA=1\nBCD=2", "S", std::nullopt, "A\0B"s, 5},
+        {"LongQuotedValueCutToTheBuffer", "[S]\nA='" + std::string(3000, 'x') + "'", "S", "A",
+         std::string(2047, 'x')},
         // A default stands in for a list and is cut as a value is, whatever the buffer.
         {"DefaultForAListCutAsAValueInTwoBytes", "[S]\nA=1", "T", std::nullopt, "d", 2},
         {"DefaultForAListCutAsAValueInThreeBytes", "[S]\nA=1", "T", std::nullopt, "df", 3},
@@ -130,6 +141,15 @@ const std::vector<TReaderCase>& ReaderCases() {
         // The empty name of the first entry is found, though its text has no storage.
         {"EmptyNameAndValueFirstInASection", "[S]\n=\nA=1", "S", "", ""},
         {"EmptyNameFirstInASection", "[S]\n=Esc\nA=1", "S", "", "Esc"},
+        {"FirstOfTwoEmptyNamesWins", "[S]\n=first\nA=1\n=second\nB=2", "S", "", "first"},
+        {"EntriesAfterAnEmptyName", "[S]\n=Esc\nA=1\nB=2\nC=3", "S", "B", "2"},
+        // Past the 16,382 bytes of names a list holds, the empty name is still found.
+        {"EmptyNameAfterAFullList", "[S]\n" + std::string(16382, 'x') + "=1\n=Esc\n", "S", "",
+         "Esc"},
+        // An entry of the name a full list cuts short answers it, though many lines follow.
+        {"NameCutShortAnsweredAfterTheList",
+         "[S]\n" + std::string(16379, 'x') + "=1\nabcdef=2\nAB=3\n" + std::string(70000, '\n'), "S",
+         "ab", "3"},
         // Wine skips the mark; Windows reads it as part of the first line, so that a header
         // there is not found (the developer notes, from a report from Windows 10). The portable
         // reader skips it on every system, and keymap-check warns of it.
@@ -285,6 +305,63 @@ TEST(ProfileReaderBlocks, LinesAcrossBlocksReadAsInOne) {
     EXPECT_EQ(Scanned(Files[10].second, 1 << 16), "1 2 [S] []\n2 3 [A] [1]\n");
 }
 
+// A source that hands its bytes out in the reads given, whatever size is asked for.
+class TPiecesSource final : public TByteSource {
+public:
+    explicit TPiecesSource(std::vector<std::string> Pieces) : FPieces(std::move(Pieces)) {}
+    std::size_t Read(char* Buffer, std::size_t Size) override {
+        if (FNext == FPieces.size()) {
+            return 0;
+        }
+        const std::string& Piece = FPieces[FNext++];
+        const std::size_t Count = std::min(Size, Piece.size());
+        std::copy_n(Piece.data(), Count, Buffer);
+        return Count;
+    }
+    [[nodiscard]] std::size_t Left() const { return FPieces.size() - FNext; }
+
+private:
+    std::vector<std::string> FPieces;
+    std::size_t FNext = 0;
+};
+
+// Reads shorter than the block leave the bytes of an earlier read behind them, an LF or a CR
+// just past the end among them; none of those ends a line. Each read ends 63 bytes into a
+// group of 64.
+TEST(ProfileReaderBlocks, ShortReadsEndNoLineWhereTheyStop) {
+    const std::vector<std::string> Pieces = {
+        "[S]\nA=" + std::string(57, 'a') + "\n" + std::string(63, 'b') + "\r", // an LF at byte 63
+        "C=" + std::string(61, 'c'),
+        "c\nD=" + std::string(124, 'd'),
+        "d\n",
+    };
+    TPiecesSource Source(Pieces);
+    std::string Seen;
+    const auto See = [&](const TProfileLine& Line) {
+        Seen += std::to_string(Line.Number) + " [" + std::string(Line.Name) + "] [" +
+                std::string(Line.Value) + "]\n";
+    };
+    TProfileRead Read;
+    Read.Visit = See;
+    Read.VisitAll = true;
+    ReadProfile(Source, Read);
+    EXPECT_EQ(Seen, "1 [S] []\n2 [A] [" + std::string(57, 'a') + "]\n3 [] [" +
+                        std::string(63, 'b') + "]\n4 [C] [" + std::string(62, 'c') + "]\n5 [D] [" +
+                        std::string(125, 'd') + "]\n");
+}
+
+// A load reads no further than the header after its section.
+TEST(ProfileReaderBlocks, ALoadStopsReadingAtTheNextHeader) {
+    TPiecesSource Source({"[S]\nA=1\n[T]\nB=2\n", "[S]\nC=3\n", "D=4\n"});
+    TProfileSection Section;
+    TProfileRead Read;
+    Read.SectionName = "S";
+    Read.Section = &Section;
+    ReadProfile(Source, Read);
+    EXPECT_TRUE(Section.Found());
+    EXPECT_EQ(Source.Left(), 2u);
+}
+
 // Long UTF-16 files in both byte orders, read in whole blocks: runs of ASCII long and short,
 // letters of two and three bytes, pairs and lone halves, at every offset of a block as the
 // line numbers grow.
@@ -394,6 +471,8 @@ TEST(ProfileReaderLimits, LongLinesReadAsTheirWholeText) {
         {"LongNameIsListedCut", Map + "B=1\n" + Long + "=v\nC=2\n", std::nullopt,
          "B\0"s + std::string(16382 - 2, 'x'), 16384},
         {"LongNameAnswersNothing", Map + Long + "=v\n", Long.substr(0, 16382), "dflt"},
+        {"NameOfTheLongOneCutShortAnswers", Map + Long + "=v\n" + Long.substr(0, 16382) + "=w\n",
+         Long.substr(0, 16382), "w"},
         {"BlanksBeforeTheEqualsTrim", Map + "N" + Blanks + "= v\n", "N", "v"},
         {"EqualsAfterALongBlankRun", Map + Blanks + "N" + Blanks + "=" + Blanks + "v\n", "N", "v"},
         {"NulEndsALongName", Map + "N\0"s + Long + "=v\n", "N", "v"},
@@ -427,6 +506,105 @@ TEST(ProfileReaderLimits, LongLinesReadAsTheirWholeText) {
                 Read(Read_, [&](auto... Args) { return Text.ReadProfileString(Args...); }),
                 Case.Expected);
         }
+    }
+}
+
+// The smallest buffers the portable reader is handed: an empty one takes nothing, one of a byte
+// takes a list's final NUL alone, and a list that fits ends in one NUL and no byte past it.
+TEST(ProfileReaderLimits, SmallBuffersTakeNoByteTooMany) {
+    const struct {
+        const char* Name;
+        std::optional<std::string> Key; // none: the section's key names
+        std::size_t BufferSize;
+        std::uint32_t Count;
+        std::string Bytes; // the whole buffer after the read; it began as 0x7F bytes
+    } Cases[] = {
+        {"ValueIntoNoBuffer", "A", 0, 0, ""},
+        {"ListIntoOneByte", std::nullopt, 1, 0, "\0"s},
+        {"ListWithRoomToSpare", std::nullopt, 8, 4, "A\0B\0\0\x7F\x7F\x7F"s},
+    };
+    TProfileText Text("[S]\nA=1\nB=2\n");
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        std::vector<char> Buffer(Case.BufferSize, '\x7F');
+        const std::optional<std::string_view> Key =
+            Case.Key ? std::optional<std::string_view>(*Case.Key) : std::nullopt;
+        EXPECT_EQ(Text.ReadProfileString("S", Key, "dflt", Buffer), Case.Count);
+        EXPECT_EQ(std::string(Buffer.begin(), Buffer.end()), Case.Bytes);
+    }
+}
+
+// What a tool reads of a section: each name a list through the buffer holds, cut as the list
+// cuts it, with the value a look-up of that (cut) name answers.
+TEST(ProfileSectionRead, ListsEachNameWithTheValueItsLookUpAnswers) {
+    // With "ab" and its NUL, 16,380 of the 16,382 bytes of a list.
+    const std::string Fill(16376, 'x');
+    const struct {
+        const char* Name;
+        std::string File;
+        std::size_t BufferSize;
+        std::string Seen; // each "name=value|"
+    } Cases[] = {
+        {"WholeList", "[S]\nA=1\nBCD=2\nB=3\n", 16384, "A=1|BCD=2|B=3|"},
+        {"NameCutToALaterEntrysName", "[S]\nA=1\nBC=2\nB=3\n", 5, "A=1|B=3|"},
+        {"NameCutToNoEntrysName", "[S]\nA=1\nBCD=2\nB=3\n", 6, "A=1|BC=|"},
+        {"NoRoomForAName", "[S]\nA=1\n", 2, ""},
+        {"NoRoomForTheFinalNul", "[S]\nA=1\n", 1, ""},
+        {"SectionCutToTheNameOfAnEarlierEntry", "[S]\nab=early\n" + Fill + "=1\nabcdef=late\n",
+         16384, "ab=early|" + Fill + "=1|ab=early|"},
+        {"MissingSection", "[T]\nA=1\n", 16384, ""},
+    };
+    testing::TTempDir Dir;
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TProfileSection Section;
+        ASSERT_EQ(ReadProfileSection(Dir.Write("list.ini", Case.File), "S", Section).Status,
+                  TProfileFileStatus::Read);
+        std::string Seen;
+        Section.ForEachListedName(Case.BufferSize,
+                                  [&](std::string_view Name, std::string_view Value) {
+                                      Seen.append(Name).append("=").append(Value).append("|");
+                                  });
+        ExpectSameLong(Seen, Case.Seen);
+    }
+}
+
+// A list that its names fill exactly keeps no later name but the empty one.
+TEST(ProfileSectionRead, KeepsNoNamePastAFullList) {
+    testing::TTempDir Dir;
+    TProfileSection Section;
+    ReadProfileSection(Dir.Write("full.ini", "[S]\n" + std::string(16382, 'x') + "=1\nB=2\n=3\n"),
+                       "S", Section);
+    ASSERT_EQ(Section.Entries().size(), 2u);
+    EXPECT_EQ(Section.Entries()[1].Name, "");
+    std::vector<char> Buffer(64);
+    EXPECT_EQ(Section.ReadProfileString("B", "dflt", Buffer), 4u);
+    EXPECT_EQ(Section.ReadProfileString("", "dflt", Buffer), 1u);
+}
+
+// A value longer than a look-up's buffer answers is kept as its first 2,048 bytes and its last,
+// which tells whether quotes enclose it; the empty name's entry alike. Read by the file's name
+// and from a stream open on it.
+TEST(ProfileSectionRead, KeepsALongValuesFirstBytesAndItsLast) {
+    const std::string Long = "b" + std::string(2048, 'x') + "e"; // 2,050 bytes
+    testing::TTempDir Dir;
+    const std::string File =
+        Dir.Write("long.ini", "[S]\nA=" + std::string(2049, 'y') + "\nB=" + Long + "\n=" + Long);
+    for (const bool FromStream : {false, true}) {
+        SCOPED_TRACE(FromStream ? "from a stream" : "by name");
+        TProfileSection Section;
+        std::FILE* const Stream = FromStream ? std::fopen(File.c_str(), "rb") : nullptr;
+        const TProfileFileResult Result = FromStream ? ReadProfileSection(Stream, "S", Section)
+                                                     : ReadProfileSection(File, "S", Section);
+        if (Stream != nullptr) {
+            std::fclose(Stream);
+        }
+        EXPECT_EQ(Result.Status, TProfileFileStatus::Read);
+        ASSERT_EQ(Section.Entries().size(), 3u);
+        EXPECT_EQ(Section.Entries()[0].Value, std::string(2049, 'y'));
+        EXPECT_EQ(Section.Entries()[1].Value, "b" + std::string(2047, 'x') + "e");
+        EXPECT_EQ(Section.Entries()[2].Name, "");
+        EXPECT_EQ(Section.Entries()[2].Value, "b" + std::string(2047, 'x') + "e");
     }
 }
 

@@ -63,6 +63,8 @@ const std::vector<TValuesCase>& ValuesCases() {
          "[S]\n" + ManyEntries(2730, "x") + "MoveUpX=Esc\nmo=Enter\n" + "MoveUp=Ctrl+U\n"},
         // The section's lines fill many times the first buffer they are asked for in.
         {"LongSection", "[S]\n" + ManyEntries(3000, std::string(60, 'v')) + "A=1\n"},
+        {"LongSectionAfterALongEmptyName",
+         "[S]\n=" + std::string(3000, 'e') + "\n" + ManyEntries(3000, std::string(60, 'v'))},
     };
     return Cases;
 }
