@@ -52,6 +52,8 @@ const std::vector<TValuesCase>& ValuesCases() {
         {"LineWithoutEqualsBeforeTheEntry", "[S]\nA\nA=1\nB=2\nb\nc\nC=3\n"},
         {"Blanks", "[S]\n A = 1 \n\tB\t=\t2\t\nC =3\nD= 4\n\vE\f=\f5\v\nF=6 \nG=a b\n"},
         {"OtherScripts", "[S]\nK=1\n\xC4=2\n\xE4=3\nk=4\nAx=\xE4\nBx=\xC4y\nCx=y\xE4\n"},
+        // Letters whose code in the ANSI code page is not their code point.
+        {"PastLatin1", "[S]\nA=\x80\nB=x\x9Fy\nC=\x8A\nD=1\n"},
         {"FoldsToAscii", Utf16(u"[S]\r\nA=0\r\n\u212A1=kelvin\r\nk1=plain\r\n\u0131=dotless\r\n"
                                u"i=dotted\r\n\u017F=long\r\ns=short\r\n")},
         {"Nuls", "[S]\nA=1\0junk\nB=2\nC=x\0D=4\nD=5\nE\0=6\nE=7\n"s},
