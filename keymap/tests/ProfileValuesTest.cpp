@@ -102,9 +102,10 @@ TEST_P(ProfileValues, AnswerEachKeyAsItsOwnLookUp) {
 
     // The keys the section lists, and some it does not.
     std::vector<std::string> Keys = ListedKeys(File);
-    for (const char* Extra :
-         {"A",  "a",  "C",    "c",  "E",  "K", "k", "MoveUp", "Mo", "none", ";A",
-          " A", "A ", "\xC4", "k1", "K1", "i", "I", "s",      "S",  "X"}) {
+    // Among them keys with a control character at an end, which the reader keeps ("\x41" is A).
+    for (const char* Extra : {"A",    "a",    "C",  "c",  "E",  "K",        "k",     "MoveUp",
+                              "Mo",   "none", ";A", " A", "A ", "\x1F\x41", "A\x1F", "A\x7F",
+                              "\xC4", "k1",   "K1", "i",  "I",  "s",        "S",     "X"}) {
         Keys.emplace_back(Extra);
     }
     const std::vector<std::string_view> Names(Keys.begin(), Keys.end());
