@@ -64,6 +64,9 @@ const std::vector<TValuesCase>& ValuesCases() {
         {"Comments", "[S]\n;A=1\nA=2\n;B\nB=3\n  ;C=4\nC=5\n;D=6\n"},
         {"EmptyNamesAndEquals", "[S]\nA==b\nB=c=d\n==\nC=1\n=x\nD=2\n"},
         {"ControlCharacters", "[S]\nA=a\tb\nB=\x01\nC=x\x7F\nD\x01=1\nE=2\n"},
+        // A name the reader keeps whole, which folds as the plain name after it ("\x42" is B).
+        {"ControlCharacterEndingAName", "[S]\nA\x7F=1\nA=2\nC=3\n"},
+        {"ControlCharacterStartingAName", "[S]\n\x1F\x42=1\nB=2\nC=3\n"},
         {"DuplicateSections", "[S]\nA=1\n[T]\nX=0\n[s]\nA=3\nC=4\n"},
         {"EmptySection", "[S]\n[T]\nA=1\n"},
         {"NamesPastTheList",
