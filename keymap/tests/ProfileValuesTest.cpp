@@ -67,6 +67,7 @@ const std::vector<TValuesCase>& ValuesCases() {
         // A name the reader keeps whole, which folds as the plain name after it ("\x42" is B).
         {"ControlCharacterEndingAName", "[S]\nA\x7F=1\nA=2\nC=3\n"},
         {"ControlCharacterStartingAName", "[S]\n\x1F\x42=1\nB=2\nC=3\n"},
+        {"PunctuationAtTheEndsOfNames", "[S]\nA!=1\nA=2\n!B=3\nB=4\nC~=5\nC=6\n~D=7\nD=8\nE=9\n"},
         {"DuplicateSections", "[S]\nA=1\n[T]\nX=0\n[s]\nA=3\nC=4\n"},
         {"EmptySection", "[S]\n[T]\nA=1\n"},
         {"NamesPastTheList",
