@@ -176,5 +176,119 @@ TEST(CheckProgram, AHundredMegabyteNameIsReportedAsOnLinux) {
                       "the program never sees it\n");
 }
 
+// What the console of the process Id shows, a line for each row up to its cursor's, and the
+// key Enter typed on it where Enter is set.
+std::string OnConsoleOf(DWORD Id, bool Enter = false) {
+    ::FreeConsole();
+    if (!::AttachConsole(Id)) {
+        return "(no console to attach to)";
+    }
+    const HANDLE Out =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    CONSOLE_SCREEN_BUFFER_INFO Info{};
+    std::string Text;
+    if (GetConsoleScreenBufferInfo(Out, &Info)) {
+        std::wstring Row(static_cast<std::size_t>(Info.dwSize.X), L' ');
+        for (SHORT Y = 0; Y <= Info.dwCursorPosition.Y; ++Y) {
+            DWORD Read = 0;
+            ReadConsoleOutputCharacterW(Out, Row.data(), DWORD(Row.size()), {0, Y}, &Read);
+            const std::size_t End = Row.find_last_not_of(L' ', Read == 0 ? 0 : Read - 1);
+            Text += Utf8(std::wstring_view(Row).substr(0, End == std::wstring::npos ? 0 : End + 1));
+            Text += '\n';
+        }
+    }
+    CloseHandle(Out);
+    if (Enter) {
+        const HANDLE In =
+            CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        nullptr, OPEN_EXISTING, 0, nullptr);
+        INPUT_RECORD Keys[2]{};
+        for (int I = 0; I < 2; ++I) {
+            Keys[I].EventType = KEY_EVENT;
+            Keys[I].Event.KeyEvent.bKeyDown = I == 0;
+            Keys[I].Event.KeyEvent.wRepeatCount = 1;
+            Keys[I].Event.KeyEvent.wVirtualKeyCode = VK_RETURN;
+            Keys[I].Event.KeyEvent.uChar.UnicodeChar = L'\r';
+        }
+        DWORD Written = 0;
+        WriteConsoleInputW(In, Keys, 2, &Written);
+        CloseHandle(In);
+    }
+    ::FreeConsole();
+    return Text;
+}
+
+struct TConsoleCase {
+    const char* Name;
+    bool OutputToPipe;
+    bool InputFromPipe;
+};
+
+// On a console of its own, as from Explorer, the report stays until Enter is pressed; with
+// its output or its input elsewhere, as from a script, it ends at once.
+TEST(CheckProgram, WaitsForEnterOnlyOnAConsoleOfItsOwn) {
+    const TConsoleCase Cases[] = {
+        {"all on the console", false, false},
+        {"output to a pipe", true, false},
+        {"input from a pipe", false, true},
+    };
+    for (const TConsoleCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        SECURITY_ATTRIBUTES Inherit{sizeof Inherit, nullptr, TRUE};
+        HANDLE OutRead = nullptr;
+        HANDLE OutWrite = nullptr;
+        HANDLE InRead = nullptr;
+        HANDLE InWrite = nullptr;
+        ASSERT_TRUE(CreatePipe(&OutRead, &OutWrite, &Inherit, 0));
+        ASSERT_TRUE(CreatePipe(&InRead, &InWrite, &Inherit, 0));
+        SetHandleInformation(OutRead, HANDLE_FLAG_INHERIT, 0);
+        SetHandleInformation(InWrite, HANDLE_FLAG_INHERIT, 0);
+        // The handles left empty are the new console's.
+        STARTUPINFOW Startup{};
+        Startup.cb = sizeof Startup;
+        Startup.dwFlags = STARTF_USESTDHANDLES;
+        Startup.hStdOutput = Case.OutputToPipe ? OutWrite : nullptr;
+        Startup.hStdInput = Case.InputFromPipe ? InRead : nullptr;
+        std::wstring Command = L"\"" + CheckerPath() + L"\" --version";
+        PROCESS_INFORMATION Process{};
+        ASSERT_TRUE(CreateProcessW(nullptr, Command.data(), nullptr, nullptr, TRUE,
+                                   CREATE_NEW_CONSOLE, nullptr, nullptr, &Startup, &Process))
+            << GetLastError();
+        CloseHandle(OutWrite);
+        CloseHandle(InRead);
+        std::string Shown;
+        if (!Case.OutputToPipe && !Case.InputFromPipe) {
+            // Shown while it waits; the console's text is polled until it is written.
+            for (int I = 0; I < 200 && Shown.find("window.") == std::string::npos; ++I) {
+                Sleep(50);
+                Shown = OnConsoleOf(Process.dwProcessId);
+            }
+            EXPECT_EQ(Shown, "keymap-check 1.0.0\n\nPress Enter to close this window.\n");
+            EXPECT_EQ(WaitForSingleObject(Process.hProcess, 2000), DWORD(WAIT_TIMEOUT))
+                << "it ended without waiting for Enter";
+            OnConsoleOf(Process.dwProcessId, true);
+        }
+        const bool Ended = WaitForSingleObject(Process.hProcess, 20000) == WAIT_OBJECT_0;
+        EXPECT_TRUE(Ended) << "it did not end";
+        if (!Ended) {
+            TerminateProcess(Process.hProcess, 99);
+        }
+        DWORD Status = 0;
+        GetExitCodeProcess(Process.hProcess, &Status);
+        EXPECT_EQ(Status, 0u);
+        std::string Out;
+        char Chunk[256];
+        for (DWORD Got = 0; ReadFile(OutRead, Chunk, sizeof Chunk, &Got, nullptr) && Got != 0;) {
+            Out.append(Chunk, Got);
+        }
+        EXPECT_EQ(Out, Case.OutputToPipe ? "keymap-check 1.0.0\r\n" : "");
+        CloseHandle(OutRead);
+        CloseHandle(InWrite);
+        CloseHandle(Process.hProcess);
+        CloseHandle(Process.hThread);
+    }
+}
+
 } // namespace
 } // namespace keymap::check

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <iterator>
 
 namespace keymap::check {
 
@@ -11,7 +12,7 @@ void WaitForEnterOnOwnConsole() {
     // the program from lists the shell too.
     DWORD Processes[2];
     DWORD Mode = 0;
-    if (::GetConsoleProcessList(Processes, 2) != 1 ||
+    if (::GetConsoleProcessList(Processes, DWORD(std::size(Processes))) != 1 ||
         !::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &Mode) ||
         !::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &Mode)) {
         return;
