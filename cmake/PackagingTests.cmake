@@ -5,7 +5,9 @@ if(CMAKE_CROSSCOMPILING)
         add_test(NAME keymap-check-own-console
             COMMAND bash ${PROJECT_SOURCE_DIR}/packaging/tests/own-console.sh
                 $<TARGET_FILE:keymap-check>)
-        set_tests_properties(keymap-check-own-console PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77)
+        # Not beside the checker's program tests, whose consoles' windows bear the same name.
+        set_tests_properties(keymap-check-own-console PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77
+            RESOURCE_LOCK keymap-check-consoles)
     endif()
 elseif(NOT WIN32)
     add_test(NAME keymap-check-manual-pages
