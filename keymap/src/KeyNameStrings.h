@@ -9,6 +9,6 @@ namespace keymap {
 
 // KeyNames as strings, made when the program is built: the key map's own elements, which a
 // new map shares rather than copies.
-extern const std::array<std::string, KeyNameCount> KeyNameStrings;
+[[nodiscard]] const std::array<std::string, KeyNameCount>& KeyNameStrings();
 
 } // namespace keymap

@@ -61,8 +61,14 @@ constexpr std::array<std::string, KeyNameCount> StringsOf(std::index_sequence<I.
 
 } // namespace
 
-constinit const std::array<std::string, KeyNameCount> KeyNameStrings =
-    StringsOf(std::make_index_sequence<KeyNameCount>());
+// A local static: where the compiler can make the strings at compile time it does, with no
+// guard; where it cannot (a standard library whose strings are not constant there), they are
+// made at the first call, never before another file's static objects ask for them.
+const std::array<std::string, KeyNameCount>& KeyNameStrings() {
+    static const std::array<std::string, KeyNameCount> Strings =
+        StringsOf(std::make_index_sequence<KeyNameCount>());
+    return Strings;
+}
 
 const std::array<std::string_view, KeyNameCount> KeyNames = NameTable;
 const std::array<std::uint16_t, KeyNameCount> KeyCodes = CodeTable;

@@ -55,7 +55,7 @@ bool ReadsThroughSystemReader() {
 
 TKeyStringList::TKeyStringList() {
     // Shared until the map itself changes; none holds a "=", so none enters the name index.
-    ImplOf(*this).Fixed = KeyNameStrings;
+    ImplOf(*this).Fixed = KeyNameStrings();
 }
 
 TKeyStringList::~TKeyStringList() = default;
