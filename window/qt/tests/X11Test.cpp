@@ -134,6 +134,9 @@ void X11Test::ReadsTheFirstLevelOfTheStatesGroup() {
 
 // The keymap is read afresh at each press with AltGr: a long session of them holds no more.
 void X11Test::ReadingTheKeymapKeepsMemoryFlat() {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("the address sanitizer holds freed memory back: resident size says nothing here");
+#endif
     for (int I = 0; I < 50; ++I) {
         (void)LevelOneKeyOnX(29, 0x2000);
     }
