@@ -1,3 +1,4 @@
+#include "ResidentBytes.h"
 #include "actions/KeyboardActions.h"
 #include "window/qt/Application.h"
 #include "window/qt/FormAccessible.h"
@@ -87,15 +88,6 @@ public:
     }
     TForm1 Form;
 };
-
-// The resident memory of this process, in bytes.
-long long ResidentBytes() {
-    std::ifstream Statm("/proc/self/statm");
-    long long Pages = 0;
-    long long Resident = 0;
-    Statm >> Pages >> Resident;
-    return Resident * sysconf(_SC_PAGESIZE);
-}
 
 QByteArray Utf16(const QString& Text, bool BigEndian) {
     QByteArray Bytes = BigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");

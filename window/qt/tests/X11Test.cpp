@@ -2,6 +2,7 @@
 // a keyboard of three layouts and no window manager): a key's first level in each group, and the
 // frame fitted from what a window manager would leave on the server, set here by hand.
 
+#include "ResidentBytes.h"
 #include "window/qt/KeyLevels.h"
 #include "window/qt/NativeFrame.h"
 
@@ -62,14 +63,6 @@ QString ClientRect(xcb_window_t Window) {
     std::free(Size);
     std::free(Place);
     return Rect;
-}
-
-long long ResidentBytes() {
-    std::ifstream Statm("/proc/self/statm");
-    long long Pages = 0;
-    long long Resident = 0;
-    Statm >> Pages >> Resident;
-    return Resident * sysconf(_SC_PAGESIZE);
 }
 
 } // namespace
