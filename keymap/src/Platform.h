@@ -48,8 +48,8 @@ namespace keymap::platform {
 // SameText(SystemKeyName(Code), Text) for a non-empty Text, without building the name.
 [[nodiscard]] bool SystemKeyNameIs(std::uint8_t Code, std::string_view Text);
 
-// The first of Codes whose key the keyboard layout names Text: SystemKeyNameIs tried on each in
-// turn, in one call; 0 when none is.
+// The first of Codes whose key the keyboard layout names Text, which is not empty:
+// SystemKeyNameIs tried on each in turn, in one call; 0 when none is.
 [[nodiscard]] std::uint8_t FirstSystemKeyNamed(std::span<const std::uint8_t> Codes,
                                                std::string_view Text);
 

@@ -46,8 +46,8 @@ constexpr std::array<std::string_view, 256> UsKeyNameOfCode = [] {
 static_assert(UsKeyNameOfCode[0x0C] == "Num 5" && UsKeyNameOfCode[0xE2] == "\\");
 static_assert(UsKeyNameOfCode[0x13].empty());
 
-constexpr char AsciiLowerByte(char C) {
-    return (C >= 'A' && C <= 'Z') ? static_cast<char>(C - 'A' + 'a') : C;
+constexpr unsigned char AsciiLowerByte(unsigned char C) {
+    return (C >= 'A' && C <= 'Z') ? static_cast<unsigned char>(C - 'A' + 'a') : C;
 }
 
 std::string_view NameOf(std::uint8_t Code) {
@@ -73,17 +73,16 @@ bool SystemKeyNameIs(std::uint8_t Code, std::string_view Text) {
 }
 
 std::uint8_t FirstSystemKeyNamed(std::span<const std::uint8_t> Codes, std::string_view Text) {
-    if (Text.empty()) {
-        return 0;
-    }
-    // Two ASCII first letters that differ beyond case rule a name out without decoding it; most
-    // names are ruled out so.
-    const char First = AsciiLowerByte(Text.front());
-    const bool FirstIsAscii = static_cast<unsigned char>(First) < 0x80;
+    const unsigned char Lead = static_cast<unsigned char>(Text.front());
     for (const std::uint8_t Code : Codes) {
         const std::string_view Name = NameOf(Code);
-        if (Name.empty() || (FirstIsAscii && static_cast<unsigned char>(Name.front()) < 0x80 &&
-                             AsciiLowerByte(Name.front()) != First)) {
+        if (Name.empty()) {
+            continue;
+        }
+        // Two ASCII first letters that differ beyond case rule a name out without decoding it;
+        // most names are ruled out so.
+        const unsigned char NameLead = static_cast<unsigned char>(Name.front());
+        if (Lead < 0x80 && NameLead < 0x80 && AsciiLowerByte(Lead) != AsciiLowerByte(NameLead)) {
             continue;
         }
         if (SameKeyName(Name, Text)) {
