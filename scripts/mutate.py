@@ -782,6 +782,22 @@ class TBuild:
         self.Needs: dict[str, set[str]] = {}  # target -> targets it links, itself included
         self.Artifacts: dict[str, str] = {}  # executable path -> target
         self.Tests: list[TTest] = []
+        self.Objects: dict[str, str] = {}  # object file -> hash, as the unchanged tree built it
+
+    def ObjectFiles(self) -> list[Path]:
+        return [P for P in self.Dir.rglob("*") if P.suffix in (".o", ".obj") and P.is_file()]
+
+    def RecordObjects(self) -> None:
+        self.Objects = {str(P): Sha(P.read_bytes()) for P in self.ObjectFiles()}
+
+    def MadeSameCode(self, SinceNs: int) -> bool:
+        """Whether every object file written since SinceNs is the unchanged tree's, byte for
+        byte: then the compiler made the same code of the mutant, and no test of this build
+        can tell it from the unchanged tree."""
+        for P in self.ObjectFiles():
+            if P.stat().st_mtime_ns >= SinceNs and self.Objects.get(str(P)) != Sha(P.read_bytes()):
+                return False
+        return True
 
     def Configure(self) -> None:
         Query = self.Dir / ".cmake" / "api" / "v1" / "query" / "codemodel-v2"
@@ -1031,6 +1047,7 @@ class TWorker:
             Ok, Out = B.Build(None, Timeout=3600, Jobs=Jobs)
             if not Ok:
                 raise SystemExit(f"the unchanged tree does not build ({B.Kind}):\n" + Out[-4000:])
+            B.RecordObjects()
 
     def Try(self, M: TMutant, Plan: dict[str, list[TTest]], Caps: dict[str, float],
             BuildTimeout: float) -> dict:
@@ -1041,15 +1058,22 @@ class TWorker:
         self.Marker.write_text(M.Path + "\n")
         try:
             WriteFresh(Copy, M.Apply(Original.decode()).encode())
+            # What the build writes from here on is newer than the mutant, by the same clock.
+            BeginNs = Copy.stat().st_mtime_ns
             Ran = []
+            Changed = False  # whether any build's code differs from the unchanged tree's
             for B in self.Builds:
                 Tests = Plan.get(B.Kind, [])
                 if not Tests:
                     continue
                 # The file's own suites first, built alone: most mutants fail there, and
-                # the rest of the plan is then neither linked nor run.
+                # the rest of the plan is then neither linked nor run. While the objects
+                # built are still the unchanged tree's, no test runs yet: the next tier is
+                # built first, and a build that made the same code throughout runs none.
                 Home = B.HomeTests(M.Path, Tests)
                 Left = Caps[B.Kind]  # for the tests; building is not a hang
+                Waiting: list[TTest] = []
+                Same = True
                 for Tier in (Home, [T for T in Tests if T not in Home]):
                     if not Tier:
                         continue
@@ -1058,13 +1082,21 @@ class TWorker:
                     if not Ok:
                         return {"status": "not built", "suite": B.Kind,
                                 "seconds": Elapsed(Begin), "output": LastError(Out)}
-                    Ran += sorted({T.Suite for T in Tier})
+                    Waiting += Tier
+                    Same = Same and B.MadeSameCode(BeginNs)
+                    if Same:
+                        continue
+                    Changed = True
+                    Ran += sorted({T.Suite for T in Waiting})
                     Started = time.monotonic()
-                    Result, Suite, Out = B.RunTests(Tier, Left)
+                    Result, Suite, Out = B.RunTests(Waiting, Left)
                     Left -= time.monotonic() - Started
+                    Waiting = []
                     if Result != "passed":
                         return {"status": "caught", "suite": Suite, "how": Result,
                                 "kind": B.Kind, "seconds": Elapsed(Begin)}
+            if not Changed:
+                return {"status": "same code", "suite": "", "seconds": Elapsed(Begin)}
             return {"status": "survived", "suite": ", ".join(Ran), "seconds": Elapsed(Begin)}
         finally:
             WriteFresh(Copy, Original)
@@ -1316,7 +1348,8 @@ def RunPending(Args, Mutants, Pending, Results, Workers, Plans, Put, Started) ->
             with Lock:
                 Results[I] = R
                 Done[0] += 1
-                Mark = {"caught": ".", "survived": "S", "not built": "B"}.get(R["status"], "-")
+                Mark = {"caught": ".", "survived": "S", "not built": "B",
+                        "same code": "="}.get(R["status"], "-")
                 print(f"[{Done[0]}/{Total}] {Mark} {M.Path}:{M.Line} {R['status']}"
                       f" ({R['seconds']} s)", flush=True)
 
@@ -1366,7 +1399,8 @@ def Report(Args, Mutants, Results, Equivalents, Work: Path, Seconds: float, Jobs
         for M, R in Survivors:
             Lines += [f"{M.Path}:{M.Line}", f"  - {M.Before}", f"  + {M.After}",
                       f"  ran: {R['suite']}", ""]
-    Columns = ["mutants", "caught", "survived", "equivalent", "not built", "not compiled"]
+    Columns = ["mutants", "caught", "survived", "equivalent", "same code", "not built",
+               "not compiled"]
     Lines.append("area          " + "".join(f"{C:>14}" for C in Columns))
     Totals = {C: 0 for C in Columns}
     for A, F in sorted(Figures.items()):

@@ -16,9 +16,9 @@ namespace keymap::platform {
 // True when A and B are equal ignoring letter case under the user's locale.
 [[nodiscard]] bool SameText(std::string_view A, std::string_view B);
 
-// Whether SameText compares byte for byte (each byte folded on its own): then texts of two
-// lengths are never the same, and a text longer than another can be told apart from it by its
-// length alone.
+// Whether SameText compares byte for byte, folding ASCII letters and nothing else: then texts
+// of two lengths are never the same, a text longer than another can be told apart from it by
+// its length alone, and a name's upper-case ASCII form finds it.
 [[nodiscard]] bool SameTextByteForByte();
 
 // A key for hashing text the way SameText compares it: SameText(A, B) exactly when
@@ -47,5 +47,10 @@ namespace keymap::platform {
 // Whether the keyboard layout names the key with this code Text, ignoring case: the same as
 // SameText(SystemKeyName(Code), Text) for a non-empty Text, without building the name.
 [[nodiscard]] bool SystemKeyNameIs(std::uint8_t Code, std::string_view Text);
+
+// The first of Codes whose key the keyboard layout names Text, which is not empty:
+// SystemKeyNameIs tried on each in turn, in one call; 0 when none is.
+[[nodiscard]] std::uint8_t FirstSystemKeyNamed(std::span<const std::uint8_t> Codes,
+                                               std::string_view Text);
 
 } // namespace keymap::platform

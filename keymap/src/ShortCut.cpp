@@ -2,8 +2,10 @@
 
 #include "Platform.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
+#include <span>
 
 namespace keymap {
 namespace {
@@ -71,6 +73,100 @@ static_assert(RuleKeyNames[0x26] == "Up" && RuleKeyNames[0x55] == "U" && RuleKey
 static_assert(RuleKeyNames[0x70] == "F1" && RuleKeyNames[0x78] == "F9" &&
               RuleKeyNames[0x79] == "F10" && RuleKeyNames[0x87] == "F24");
 static_assert(RuleKeyNames[0x0C].empty() && RuleKeyNames[0x88].empty());
+
+constexpr char AsciiUpper(char C) {
+    return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 'a' + 'A') : C;
+}
+
+constexpr std::size_t LongestRuleName = 5;
+
+// A name of the rules with its ASCII letters in upper case.
+struct TRuleName {
+    std::array<char, LongestRuleName> Text{};
+    std::size_t Size = 0;
+    std::uint8_t Code = 0;
+
+    constexpr std::string_view View() const { return {Text.data(), Size}; }
+};
+
+constexpr TRuleName UpperRuleName(std::string_view Name, std::uint8_t Code) {
+    TRuleName Rule;
+    std::transform(Name.begin(), Name.end(), Rule.Text.begin(), AsciiUpper);
+    Rule.Size = Name.size();
+    Rule.Code = Code;
+    return Rule;
+}
+
+// Whether a lower code than this one has the same name under the rules.
+constexpr bool NamedBelow(unsigned Code) {
+    for (unsigned Lower = 0; Lower < Code; ++Lower) {
+        if (!RuleKeyNames[Lower].empty() && RuleKeyNames[Lower] == RuleKeyNames[Code]) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Every name of RuleKeyNames once, in upper case and sorted, with the lowest code that has it:
+// a shortcut's text finds its code here without trying every code.
+constexpr std::size_t RuleCodeCount = [] {
+    std::size_t N = 0;
+    for (unsigned Code = 0x08; Code <= 0xFF; ++Code) {
+        N += RuleKeyNames[Code].empty() ? 0 : 1;
+    }
+    return N;
+}();
+
+constexpr std::size_t RuleNameCount = [] {
+    std::size_t N = 0;
+    for (unsigned Code = 0; Code < 256; ++Code) {
+        N += !RuleKeyNames[Code].empty() && !NamedBelow(Code) ? 1 : 0;
+    }
+    return N;
+}();
+
+constexpr auto RuleNamesSorted = [] {
+    std::array<TRuleName, RuleNameCount> Names{};
+    std::size_t N = 0;
+    for (unsigned Code = 0; Code < 256; ++Code) {
+        if (!RuleKeyNames[Code].empty() && !NamedBelow(Code)) {
+            Names[N++] = UpperRuleName(RuleKeyNames[Code], static_cast<std::uint8_t>(Code));
+        }
+    }
+    std::sort(Names.begin(), Names.end(),
+              [](const TRuleName& A, const TRuleName& B) { return A.View() < B.View(); });
+    return Names;
+}();
+
+static_assert(RuleNamesSorted.size() == 75 && RuleNamesSorted.front().View() == "0" &&
+              RuleNamesSorted.back().View() == "Z");
+
+// The codes the look-up leaves to the keyboard layout, ascending: those no rule names.
+constexpr auto SystemCodes = [] {
+    std::array<std::uint8_t, 0x100 - 0x08 - RuleCodeCount> Codes{};
+    std::size_t N = 0;
+    for (unsigned Code = 0x08; Code <= 0xFF; ++Code) {
+        if (RuleKeyNames[Code].empty()) {
+            Codes[N++] = static_cast<std::uint8_t>(Code);
+        }
+    }
+    return Codes;
+}();
+
+static_assert(SystemCodes.front() == 0x0A && SystemCodes.back() == 0xFF);
+
+// The lowest code whose fixed rule names the key Text, for a comparison that folds ASCII
+// letters and nothing else; 0 when no rule names it.
+std::uint8_t RuleCodeOfText(std::string_view Text) {
+    if (Text.size() > LongestRuleName) {
+        return 0;
+    }
+    const TRuleName Key = UpperRuleName(Text, 0);
+    const auto Found = std::lower_bound(
+        RuleNamesSorted.begin(), RuleNamesSorted.end(), Key.View(),
+        [](const TRuleName& R, std::string_view Upper) { return R.View() < Upper; });
+    return Found != RuleNamesSorted.end() && Found->View() == Key.View() ? Found->Code : 0;
+}
 
 std::string KeyNameOf(std::uint8_t Code) {
     if (const std::string_view Name = RuleKeyNames[Code]; !Name.empty()) {
@@ -151,7 +247,18 @@ TShortCut ShortCutFromText(std::string_view Text) {
         return 0;
     }
     // Ascending search, so where a system name repeats (left and right Shift, say) the lowest
-    // code answers.
+    // code answers. Where the comparison folds only ASCII letters, the rules' code comes from
+    // the text at once, and only the layout's names below it are tried.
+    if (platform::SameTextByteForByte()) {
+        const std::uint8_t RuleCode = RuleCodeOfText(Text);
+        const auto Below = RuleCode == 0
+                               ? SystemCodes.end()
+                               : std::lower_bound(SystemCodes.begin(), SystemCodes.end(), RuleCode);
+        const std::uint8_t Code = platform::FirstSystemKeyNamed(
+            std::span<const std::uint8_t>(SystemCodes.begin(), Below), Text);
+        const std::uint8_t Found = Code != 0 ? Code : RuleCode;
+        return Found == 0 ? 0 : static_cast<TShortCut>(Modifiers | Found);
+    }
     for (unsigned Code = 0x08; Code <= 0xFF; ++Code) {
         if (KeyNameIs(static_cast<std::uint8_t>(Code), Text)) {
             return static_cast<TShortCut>(Modifiers | Code);

@@ -46,6 +46,10 @@ constexpr std::array<std::string_view, 256> UsKeyNameOfCode = [] {
 static_assert(UsKeyNameOfCode[0x0C] == "Num 5" && UsKeyNameOfCode[0xE2] == "\\");
 static_assert(UsKeyNameOfCode[0x13].empty());
 
+constexpr unsigned char AsciiLowerByte(unsigned char C) {
+    return (C >= 'A' && C <= 'Z') ? static_cast<unsigned char>(C - 'A' + 'a') : C;
+}
+
 std::string_view NameOf(std::uint8_t Code) {
     // The layout is asked only for the codes it decides: a shortcut's text tries each code in
     // turn, and most are none of them.
@@ -66,6 +70,26 @@ std::string SystemKeyName(std::uint8_t Code) {
 bool SystemKeyNameIs(std::uint8_t Code, std::string_view Text) {
     const std::string_view Name = NameOf(Code);
     return !Name.empty() && SameKeyName(Name, Text);
+}
+
+std::uint8_t FirstSystemKeyNamed(std::span<const std::uint8_t> Codes, std::string_view Text) {
+    const unsigned char Lead = static_cast<unsigned char>(Text.front());
+    for (const std::uint8_t Code : Codes) {
+        const std::string_view Name = NameOf(Code);
+        if (Name.empty()) {
+            continue;
+        }
+        // Two ASCII first letters that differ beyond case rule a name out without decoding it;
+        // most names are ruled out so.
+        const unsigned char NameLead = static_cast<unsigned char>(Name.front());
+        if (Lead < 0x80 && NameLead < 0x80 && AsciiLowerByte(Lead) != AsciiLowerByte(NameLead)) {
+            continue;
+        }
+        if (SameKeyName(Name, Text)) {
+            return Code;
+        }
+    }
+    return 0;
 }
 
 } // namespace keymap::platform

@@ -31,4 +31,13 @@ bool SystemKeyNameIs(std::uint8_t Code, std::string_view Text) {
     return Length != 0 && SameText(std::string_view(Name, Length), Text);
 }
 
+std::uint8_t FirstSystemKeyNamed(std::span<const std::uint8_t> Codes, std::string_view Text) {
+    for (const std::uint8_t Code : Codes) {
+        if (SystemKeyNameIs(Code, Text)) {
+            return Code;
+        }
+    }
+    return 0;
+}
+
 } // namespace keymap::platform
