@@ -148,6 +148,7 @@ void X11Test::FitsTheFrameTheServerShows_data() {
     QTest::addColumn<QList<uint>>("stated"); // left, right, top, bottom; empty for none
     QTest::addColumn<bool>("checkWindow");
     QTest::addColumn<bool>("framed"); // inside a 449x254 window at 100,50, at 10,25
+    QTest::addColumn<bool>("gravityFlag");
     QTest::addColumn<uint>("gravity");
     QTest::addColumn<TFrameFit>("fit");
     QTest::addColumn<QString>("client");
@@ -156,22 +157,32 @@ void X11Test::FitsTheFrameTheServerShows_data() {
     constexpr uint NorthWest = 1;
     constexpr uint Static = 10;
     QTest::newRow("stated, placed by the frame")
-        << Stated << true << false << NorthWest << TFrameFit::Fitted << "419x200+192+107";
+        << Stated << true << false << true << NorthWest << TFrameFit::Fitted << "419x200+192+107";
     QTest::newRow("stated, placed by the client's corner")
-        << Stated << true << false << Static << TFrameFit::Fitted << "419x200+194+127";
+        << Stated << true << false << true << Static << TFrameFit::Fitted << "419x200+194+127";
+    // Without its flag the gravity word is not set, and the default is the frame's corner.
+    QTest::newRow("static gravity in a word whose flag is off")
+        << Stated << true << false << false << Static << TFrameFit::Fitted << "419x200+192+107";
     QTest::newRow("none stated, no window manager")
-        << None << false << false << NorthWest << TFrameFit::Unframed << "429x224+192+107";
+        << None << false << false << true << NorthWest << TFrameFit::Unframed << "429x224+192+107";
+    QTest::newRow("three words stated are no frame")
+        << QList<uint>{2, 8, 20} << true << false << true << NorthWest << TFrameFit::Unframed
+        << "429x224+192+107";
+    QTest::newRow("a frame of nothing stated")
+        << QList<uint>{0, 0, 0, 0} << true << false << true << NorthWest << TFrameFit::Unframed
+        << "429x224+192+107";
     QTest::newRow("none stated by a desktop window manager")
-        << None << true << true << NorthWest << TFrameFit::Unframed << "429x224+110+75";
+        << None << true << true << true << NorthWest << TFrameFit::Unframed << "429x224+110+75";
     // No window manager moves it: the place asked is taken within the frame window.
     QTest::newRow("the tree's frame, core protocol alone")
-        << None << false << true << NorthWest << TFrameFit::Fitted << "409x194+292+157";
+        << None << false << true << true << NorthWest << TFrameFit::Fitted << "409x194+292+157";
 }
 
 void X11Test::FitsTheFrameTheServerShows() {
     QFETCH(QList<uint>, stated);
     QFETCH(bool, checkWindow);
     QFETCH(bool, framed);
+    QFETCH(bool, gravityFlag);
     QFETCH(uint, gravity);
     QFETCH(TFrameFit, fit);
     QFETCH(QString, client);
@@ -186,7 +197,8 @@ void X11Test::FitsTheFrameTheServerShows() {
 
     if (!stated.isEmpty()) {
         xcb_change_property(X, XCB_PROP_MODE_REPLACE, Client, Atom("_NET_FRAME_EXTENTS"),
-                            XCB_ATOM_CARDINAL, 32, 4, stated.constData());
+                            XCB_ATOM_CARDINAL, 32, std::uint32_t(stated.size()),
+                            stated.constData());
     }
     const xcb_atom_t Check = Atom("_NET_SUPPORTING_WM_CHECK");
     if (checkWindow) {
@@ -203,7 +215,7 @@ void X11Test::FitsTheFrameTheServerShows() {
     // WM_NORMAL_HINTS: the flags (a place and a size given, size steps, the gravity), then
     // the words up to the gravity, the last.
     std::array<std::uint32_t, 18> Hints{};
-    Hints[0] = (1U << 2) | (1U << 3) | (1U << 6) | (1U << 9);
+    Hints[0] = (1U << 2) | (1U << 3) | (1U << 6) | (gravityFlag ? 1U << 9 : 0U);
     Hints[9] = 2;
     Hints[10] = 2;
     Hints[17] = gravity;
