@@ -176,6 +176,8 @@ void X11Test::FitsTheFrameTheServerShows_data() {
     // No window manager moves it: the place asked is taken within the frame window.
     QTest::newRow("the tree's frame, core protocol alone")
         << None << false << true << true << NorthWest << TFrameFit::Fitted << "409x194+292+157";
+    QTest::newRow("the tree's frame, placed by the client's corner")
+        << None << false << true << true << Static << TFrameFit::Fitted << "409x194+302+182";
 }
 
 void X11Test::FitsTheFrameTheServerShows() {
