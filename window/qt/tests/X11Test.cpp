@@ -77,6 +77,7 @@ private slots:
     void ReadingTheKeymapKeepsMemoryFlat();
     void FitsTheFrameTheServerShows_data();
     void FitsTheFrameTheServerShows();
+    void FittingAnUnframedWindowKeepsMemoryFlat();
 };
 
 void X11Test::initTestCase() {
@@ -231,6 +232,28 @@ void X11Test::FitsTheFrameTheServerShows() {
         xcb_reparent_window(X, Client, Root(), 0, 0);
         xcb_destroy_window(X, Frame);
     }
+}
+
+// Without a window manager nothing frames the window, and each of its exposes, moves and
+// resizes asks again: a long session of them holds no more.
+void X11Test::FittingAnUnframedWindowKeepsMemoryFlat() {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("the address sanitizer holds freed memory back: resident size says nothing here");
+#endif
+    QWindow Window;
+    Window.setGeometry(192, 107, 429, 224);
+    Window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Window));
+    const QRect Outer(192, 107, 429, 224);
+    for (int I = 0; I < 200; ++I) {
+        (void)FitFrameOnX(Window, Outer);
+    }
+    const long long Before = ResidentBytes();
+    for (int I = 0; I < 10000; ++I) {
+        QCOMPARE(FitFrameOnX(Window, Outer), TFrameFit::Unframed);
+    }
+    QVERIFY2(ResidentBytes() - Before < 1024 * 1024,
+             qPrintable(QStringLiteral("grew by %1 bytes").arg(ResidentBytes() - Before)));
 }
 
 QTEST_MAIN(X11Test)
