@@ -166,6 +166,9 @@ void X11Test::FitsTheFrameTheServerShows_data() {
         << Stated << true << false << false << Static << TFrameFit::Fitted << "419x200+192+107";
     QTest::newRow("none stated, no window manager")
         << None << false << false << true << NorthWest << TFrameFit::Unframed << "429x224+192+107";
+    QTest::newRow("five words stated, the first four the frame")
+        << QList<uint>{2, 8, 20, 4, 7} << true << false << true << NorthWest << TFrameFit::Fitted
+        << "419x200+192+107";
     QTest::newRow("three words stated are no frame")
         << QList<uint>{2, 8, 20} << true << false << true << NorthWest << TFrameFit::Unframed
         << "429x224+192+107";
