@@ -147,8 +147,8 @@ void X11Test::ReadingTheKeymapKeepsMemoryFlat() {
 // put into a frame window, and the gravity of its size hints.
 void X11Test::FitsTheFrameTheServerShows_data() {
     QTest::addColumn<QList<uint>>("stated"); // left, right, top, bottom; empty for none
-    QTest::addColumn<bool>("checkWindow");
-    QTest::addColumn<bool>("framed"); // inside a 449x254 window at 100,50, at 10,25
+    QTest::addColumn<int>("checkWords");     // windows the root names as its check; -1: none
+    QTest::addColumn<bool>("framed");        // inside a 449x254 window at 100,50, at 10,25
     QTest::addColumn<bool>("gravityFlag");
     QTest::addColumn<uint>("gravity");
     QTest::addColumn<TFrameFit>("fit");
@@ -158,35 +158,40 @@ void X11Test::FitsTheFrameTheServerShows_data() {
     constexpr uint NorthWest = 1;
     constexpr uint Static = 10;
     QTest::newRow("stated, placed by the frame")
-        << Stated << true << false << true << NorthWest << TFrameFit::Fitted << "419x200+192+107";
+        << Stated << 1 << false << true << NorthWest << TFrameFit::Fitted << "419x200+192+107";
     QTest::newRow("stated, placed by the client's corner")
-        << Stated << true << false << true << Static << TFrameFit::Fitted << "419x200+194+127";
+        << Stated << 1 << false << true << Static << TFrameFit::Fitted << "419x200+194+127";
     // Without its flag the gravity word is not set, and the default is the frame's corner.
     QTest::newRow("static gravity in a word whose flag is off")
-        << Stated << true << false << false << Static << TFrameFit::Fitted << "419x200+192+107";
+        << Stated << 1 << false << false << Static << TFrameFit::Fitted << "419x200+192+107";
     QTest::newRow("none stated, no window manager")
-        << None << false << false << true << NorthWest << TFrameFit::Unframed << "429x224+192+107";
+        << None << -1 << false << true << NorthWest << TFrameFit::Unframed << "429x224+192+107";
     QTest::newRow("five words stated, the first four the frame")
-        << QList<uint>{2, 8, 20, 4, 7} << true << false << true << NorthWest << TFrameFit::Fitted
+        << QList<uint>{2, 8, 20, 4, 7} << 1 << false << true << NorthWest << TFrameFit::Fitted
         << "419x200+192+107";
     QTest::newRow("three words stated are no frame")
-        << QList<uint>{2, 8, 20} << true << false << true << NorthWest << TFrameFit::Unframed
+        << QList<uint>{2, 8, 20} << 1 << false << true << NorthWest << TFrameFit::Unframed
         << "429x224+192+107";
     QTest::newRow("a frame of nothing stated")
-        << QList<uint>{0, 0, 0, 0} << true << false << true << NorthWest << TFrameFit::Unframed
+        << QList<uint>{0, 0, 0, 0} << 1 << false << true << NorthWest << TFrameFit::Unframed
         << "429x224+192+107";
     QTest::newRow("none stated by a desktop window manager")
-        << None << true << true << true << NorthWest << TFrameFit::Unframed << "429x224+110+75";
+        << None << 1 << true << true << NorthWest << TFrameFit::Unframed << "429x224+110+75";
     // No window manager moves it: the place asked is taken within the frame window.
+    // A check property of no window names no window manager; of two, its first.
+    QTest::newRow("an empty check property")
+        << None << 0 << true << true << NorthWest << TFrameFit::Fitted << "409x194+292+157";
+    QTest::newRow("two check windows named")
+        << None << 2 << true << true << NorthWest << TFrameFit::Unframed << "429x224+110+75";
     QTest::newRow("the tree's frame, core protocol alone")
-        << None << false << true << true << NorthWest << TFrameFit::Fitted << "409x194+292+157";
+        << None << -1 << true << true << NorthWest << TFrameFit::Fitted << "409x194+292+157";
     QTest::newRow("the tree's frame, placed by the client's corner")
-        << None << false << true << true << Static << TFrameFit::Fitted << "409x194+302+182";
+        << None << -1 << true << true << Static << TFrameFit::Fitted << "409x194+302+182";
 }
 
 void X11Test::FitsTheFrameTheServerShows() {
     QFETCH(QList<uint>, stated);
-    QFETCH(bool, checkWindow);
+    QFETCH(int, checkWords);
     QFETCH(bool, framed);
     QFETCH(bool, gravityFlag);
     QFETCH(uint, gravity);
@@ -207,9 +212,10 @@ void X11Test::FitsTheFrameTheServerShows() {
                             stated.constData());
     }
     const xcb_atom_t Check = Atom("_NET_SUPPORTING_WM_CHECK");
-    if (checkWindow) {
-        xcb_change_property(X, XCB_PROP_MODE_REPLACE, Root(), Check, XCB_ATOM_WINDOW, 32, 1,
-                            &Client);
+    if (checkWords >= 0) {
+        const std::array<xcb_window_t, 2> Named{Client, Client};
+        xcb_change_property(X, XCB_PROP_MODE_REPLACE, Root(), Check, XCB_ATOM_WINDOW, 32,
+                            std::uint32_t(checkWords), Named.data());
     }
     const xcb_window_t Frame = xcb_generate_id(X);
     if (framed) {
