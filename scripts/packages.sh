@@ -9,14 +9,15 @@ KEYMAP_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools lib
     qt6-wayland librsvg2-bin)
 # The desktops the smoke tests run the program on: bare X (xvfb, xdotool; x11-xkb-utils to set
 # its layout), X window managers (openbox, wmctrl, x11-utils; twm, which states no frame size),
-# Wayland (sway, wtype, grim), a screen reader's view (AT-SPI in a private D-Bus session); the
-# manual pages' renderer (man, groff, col); the clipboard (xclip) that keymap-learn copies to;
+# Wayland (sway, wtype, grim; weston, whose headless fullscreen shell offers no seat), a
+# screen reader's view (AT-SPI in a private D-Bus session); the manual pages' renderer (man,
+# groff, col); the clipboard (xclip) that keymap-learn copies to;
 # the other INI readers the peers' benchmark compares (inih, GKeyFile, Boost.PropertyTree;
 # QSettings comes with Qt); the timer of the Windows program's start-up benchmark (hyperfine).
 KEYMAP_TEST_PACKAGES=(libgtest-dev libbenchmark-dev libinih-dev libglib2.0-dev libboost-dev
     pkgconf xvfb xauth xdotool imagemagick
     fonts-dejavu-core valgrind clang libclang-rt-14-dev
-    openbox twm wmctrl x11-utils x11-xkb-utils sway wtype grim
+    openbox twm wmctrl x11-utils x11-xkb-utils sway wtype grim weston
     dbus dbus-daemon at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0
     man-db groff-base bsdextrautils xclip hyperfine)
 KEYMAP_WINDOWS_PACKAGES=(g++-mingw-w64-i686-posix wine wine32:i386 icoutils)

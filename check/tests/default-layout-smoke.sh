@@ -3,12 +3,12 @@
 # system's keyboard setting (XKBLAYOUT and XKBVARIANT of /etc/default/keyboard). The setting is
 # a file of the test's own, put in the place of /etc/default in a mount namespace of the
 # checker's run alone, so the machine's own is never read or touched. Exit 77 (skipped) when a
-# mount namespace cannot be made here, or Xvfb or setxkbmap is missing.
+# mount namespace cannot be made here, or Xvfb, setxkbmap or weston is missing.
 set -uo pipefail
 
 checker=$1
 . "$(dirname "$0")/../../window/qt/tests/smoke-lib.sh"
-require unshare mount Xvfb setxkbmap xdotool
+require unshare mount Xvfb setxkbmap xdotool weston
 mkdir "$work/default"
 unshare -m mount --bind "$work/default" /etc/default 2>/dev/null ||
     skip "no mount namespace of the test's own can be made here"
@@ -60,6 +60,19 @@ expect "an unknown layout" 'XKBLAYOUT=xx\n' us "${none[@]}"
 expect "no file" none us "${none[@]}"
 # A Wayland display that is not there is no display: the setting still names the keys.
 expect "no such Wayland display" 'XKBLAYOUT=de\n' de -u DISPLAY WAYLAND_DISPLAY=no-such-display
+
+# A Wayland compositor that offers no seat at all (headless weston with its fullscreen shell)
+# sends no keymap and tells of no keyboard to come: the setting names the keys, not the
+# compositor's default layout.
+weston_rt=$work/weston-rt
+mkdir -m 700 "$weston_rt"
+XDG_RUNTIME_DIR=$weston_rt weston --backend=headless-backend.so --shell=fullscreen-shell.so \
+    --socket=seatless --idle-time=0 >"$work/weston.log" 2>&1 &
+pids+=($!)
+wait_for 10 test -S "$weston_rt/seatless" || skip "weston did not start"
+expect "a Wayland display without a seat" 'XKBLAYOUT=de\n' de -u DISPLAY \
+    XDG_RUNTIME_DIR="$weston_rt" WAYLAND_DISPLAY=seatless XKB_DEFAULT_LAYOUT=fr
+stop "${pids[-1]}"
 
 # An X server's layout names the keys, whatever the system's setting says. Without -noreset
 # the server starts afresh, on its own layout, when its last client leaves.

@@ -47,9 +47,14 @@ TEST(LearnKey, WritesOneLineForEachPress) {
         {"the / key's name is the keypad's first",
          {0xBF, None},
          "0x00BF /\t\"/\" reads back as 0x006F, another key"},
+        {"the lowest code, a mouse button's",
+         {0x01, None},
+         "0x0001 VK_LBUTTON\tit can never fire: mouse buttons never arrive as key presses"},
         {"no code", {VkNoKey, None}, "0x0000\tthis key has no code"},
+        {"a code of 0", {0x00, Alt}, "0x0000\tthis key has no code"},
         {"no code, modifiers held", {VkNoKey, Ctrl | Alt}, "0x0000\tthis key has no code"},
         {"a code past a byte", {0x1FF, None}, "0x0000\tthis key has no code"},
+        {"the first code past a byte", {0x100, None}, "0x0000\tthis key has no code"},
     };
     for (const TCase& Case : Cases) {
         EXPECT_EQ(LearnKey(Case.Press).Line(), Case.Line) << Case.Name;

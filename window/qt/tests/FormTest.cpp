@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QFile>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QSet>
@@ -403,7 +404,8 @@ void FormTest::HandlerExceptionsAreShownAndTheProgramGoesOn() {
     keymap::TApplication::ShowException = [&Shown](const QString& Message) { Shown << Message; };
     TThrowing Receiver;
     QEvent Event(QEvent::User);
-    QCoreApplication::sendEvent(&Receiver, &Event);
+    // The event counts as not handled.
+    QVERIFY(!QCoreApplication::sendEvent(&Receiver, &Event));
     QCOMPARE(Shown, QStringList{"thrown by a handler"});
 
     WriteMap("MoveUp=Up\n");
@@ -411,6 +413,20 @@ void FormTest::HandlerExceptionsAreShownAndTheProgramGoesOn() {
     Form.Press(Qt::Key_Up);
     QCOMPARE(Form.Form.Feedback(), MoveUp);
     keymap::TApplication::ShowException = nullptr;
+
+    // Left to itself, the program shows the message in a box titled with its name.
+    QString Title;
+    QString Text;
+    QTimer::singleShot(0, [&] {
+        if (auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            Title = Box->windowTitle();
+            Text = Box->text();
+            Box->close();
+        }
+    });
+    QCoreApplication::sendEvent(&Receiver, &Event);
+    QCOMPARE(Title, QStringLiteral("keymap-demo"));
+    QCOMPARE(Text, QStringLiteral("thrown by a handler"));
 }
 
 void FormTest::FollowsTheFormDescription() {

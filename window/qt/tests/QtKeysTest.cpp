@@ -1,5 +1,6 @@
 #include "window/qt/QtKeys.h"
 
+#include <QKeyEvent>
 #include <QTest>
 
 using keymap::KeyPressFromQt;
@@ -16,6 +17,7 @@ private slots:
     void MapsQtKeysToVirtualKeys();
     void ReadsAltGrAsCtrlAlt_data();
     void ReadsAltGrAsCtrlAlt();
+    void ReadsAltGrOffAnyDesktop();
 };
 
 void QtKeysTest::MapsQtKeysToVirtualKeys_data() {
@@ -247,6 +249,26 @@ void QtKeysTest::ReadsAltGrAsCtrlAlt() {
     const auto Press = KeyPressFromQt(key, modifiers, scanCode, keySymbol,
                                       TAltGr{true, levelOneKey, levelOneSymbol});
     QCOMPARE(uint(ShortCutFromKey(Press.Key, Press.Shift)), expected);
+}
+
+// A key event where no X server or compositor gives codes (here no platform at all): AltGr is
+// Qt's group-switch flag, and the key is the one Qt names.
+void QtKeysTest::ReadsAltGrOffAnyDesktop() {
+    const struct {
+        int Key;
+        Qt::KeyboardModifiers Modifiers;
+        uint Expected;
+    } Cases[] = {
+        {Qt::Key_Q, Qt::GroupSwitchModifier, 0xC051},
+        {Qt::Key_Q, Qt::GroupSwitchModifier | Qt::ShiftModifier, 0xE051},
+        {Qt::Key_AltGr, Qt::NoModifier, 0xC012},
+        {Qt::Key_Q, Qt::NoModifier, 0x0051},
+    };
+    for (const auto& Case : Cases) {
+        const QKeyEvent Event(QEvent::KeyPress, Case.Key, Case.Modifiers);
+        const auto Press = KeyPressFromQt(Event);
+        QCOMPARE(uint(ShortCutFromKey(Press.Key, Press.Shift)), Case.Expected);
+    }
 }
 
 QTEST_GUILESS_MAIN(QtKeysTest)

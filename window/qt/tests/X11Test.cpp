@@ -77,6 +77,7 @@ private slots:
     void ReadingTheKeymapKeepsMemoryFlat();
     void FitsTheFrameTheServerShows_data();
     void FitsTheFrameTheServerShows();
+    void FittingAnUnframedWindowKeepsMemoryFlat();
 };
 
 void X11Test::initTestCase() {
@@ -146,8 +147,9 @@ void X11Test::ReadingTheKeymapKeepsMemoryFlat() {
 // put into a frame window, and the gravity of its size hints.
 void X11Test::FitsTheFrameTheServerShows_data() {
     QTest::addColumn<QList<uint>>("stated"); // left, right, top, bottom; empty for none
-    QTest::addColumn<bool>("checkWindow");
-    QTest::addColumn<bool>("framed"); // inside a 449x254 window at 100,50, at 10,25
+    QTest::addColumn<int>("checkWords");     // windows the root names as its check; -1: none
+    QTest::addColumn<bool>("framed");        // inside a 449x254 window at 100,50, at 10,25
+    QTest::addColumn<bool>("gravityFlag");
     QTest::addColumn<uint>("gravity");
     QTest::addColumn<TFrameFit>("fit");
     QTest::addColumn<QString>("client");
@@ -156,22 +158,42 @@ void X11Test::FitsTheFrameTheServerShows_data() {
     constexpr uint NorthWest = 1;
     constexpr uint Static = 10;
     QTest::newRow("stated, placed by the frame")
-        << Stated << true << false << NorthWest << TFrameFit::Fitted << "419x200+192+107";
+        << Stated << 1 << false << true << NorthWest << TFrameFit::Fitted << "419x200+192+107";
     QTest::newRow("stated, placed by the client's corner")
-        << Stated << true << false << Static << TFrameFit::Fitted << "419x200+194+127";
+        << Stated << 1 << false << true << Static << TFrameFit::Fitted << "419x200+194+127";
+    // Without its flag the gravity word is not set, and the default is the frame's corner.
+    QTest::newRow("static gravity in a word whose flag is off")
+        << Stated << 1 << false << false << Static << TFrameFit::Fitted << "419x200+192+107";
     QTest::newRow("none stated, no window manager")
-        << None << false << false << NorthWest << TFrameFit::Unframed << "429x224+192+107";
+        << None << -1 << false << true << NorthWest << TFrameFit::Unframed << "429x224+192+107";
+    QTest::newRow("five words stated, the first four the frame")
+        << QList<uint>{2, 8, 20, 4, 7} << 1 << false << true << NorthWest << TFrameFit::Fitted
+        << "419x200+192+107";
+    QTest::newRow("three words stated are no frame")
+        << QList<uint>{2, 8, 20} << 1 << false << true << NorthWest << TFrameFit::Unframed
+        << "429x224+192+107";
+    QTest::newRow("a frame of nothing stated")
+        << QList<uint>{0, 0, 0, 0} << 1 << false << true << NorthWest << TFrameFit::Unframed
+        << "429x224+192+107";
     QTest::newRow("none stated by a desktop window manager")
-        << None << true << true << NorthWest << TFrameFit::Unframed << "429x224+110+75";
+        << None << 1 << true << true << NorthWest << TFrameFit::Unframed << "429x224+110+75";
     // No window manager moves it: the place asked is taken within the frame window.
+    // A check property of no window names no window manager; of two, its first.
+    QTest::newRow("an empty check property")
+        << None << 0 << true << true << NorthWest << TFrameFit::Fitted << "409x194+292+157";
+    QTest::newRow("two check windows named")
+        << None << 2 << true << true << NorthWest << TFrameFit::Unframed << "429x224+110+75";
     QTest::newRow("the tree's frame, core protocol alone")
-        << None << false << true << NorthWest << TFrameFit::Fitted << "409x194+292+157";
+        << None << -1 << true << true << NorthWest << TFrameFit::Fitted << "409x194+292+157";
+    QTest::newRow("the tree's frame, placed by the client's corner")
+        << None << -1 << true << true << Static << TFrameFit::Fitted << "409x194+302+182";
 }
 
 void X11Test::FitsTheFrameTheServerShows() {
     QFETCH(QList<uint>, stated);
-    QFETCH(bool, checkWindow);
+    QFETCH(int, checkWords);
     QFETCH(bool, framed);
+    QFETCH(bool, gravityFlag);
     QFETCH(uint, gravity);
     QFETCH(TFrameFit, fit);
     QFETCH(QString, client);
@@ -186,12 +208,14 @@ void X11Test::FitsTheFrameTheServerShows() {
 
     if (!stated.isEmpty()) {
         xcb_change_property(X, XCB_PROP_MODE_REPLACE, Client, Atom("_NET_FRAME_EXTENTS"),
-                            XCB_ATOM_CARDINAL, 32, 4, stated.constData());
+                            XCB_ATOM_CARDINAL, 32, std::uint32_t(stated.size()),
+                            stated.constData());
     }
     const xcb_atom_t Check = Atom("_NET_SUPPORTING_WM_CHECK");
-    if (checkWindow) {
-        xcb_change_property(X, XCB_PROP_MODE_REPLACE, Root(), Check, XCB_ATOM_WINDOW, 32, 1,
-                            &Client);
+    if (checkWords >= 0) {
+        const std::array<xcb_window_t, 2> Named{Client, Client};
+        xcb_change_property(X, XCB_PROP_MODE_REPLACE, Root(), Check, XCB_ATOM_WINDOW, 32,
+                            std::uint32_t(checkWords), Named.data());
     }
     const xcb_window_t Frame = xcb_generate_id(X);
     if (framed) {
@@ -203,7 +227,7 @@ void X11Test::FitsTheFrameTheServerShows() {
     // WM_NORMAL_HINTS: the flags (a place and a size given, size steps, the gravity), then
     // the words up to the gravity, the last.
     std::array<std::uint32_t, 18> Hints{};
-    Hints[0] = (1U << 2) | (1U << 3) | (1U << 6) | (1U << 9);
+    Hints[0] = (1U << 2) | (1U << 3) | (1U << 6) | (gravityFlag ? 1U << 9 : 0U);
     Hints[9] = 2;
     Hints[10] = 2;
     Hints[17] = gravity;
@@ -217,6 +241,28 @@ void X11Test::FitsTheFrameTheServerShows() {
         xcb_reparent_window(X, Client, Root(), 0, 0);
         xcb_destroy_window(X, Frame);
     }
+}
+
+// Without a window manager nothing frames the window, and each of its exposes, moves and
+// resizes asks again: a long session of them holds no more.
+void X11Test::FittingAnUnframedWindowKeepsMemoryFlat() {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("the address sanitizer holds freed memory back: resident size says nothing here");
+#endif
+    QWindow Window;
+    Window.setGeometry(192, 107, 429, 224);
+    Window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Window));
+    const QRect Outer(192, 107, 429, 224);
+    for (int I = 0; I < 200; ++I) {
+        (void)FitFrameOnX(Window, Outer);
+    }
+    const long long Before = ResidentBytes();
+    for (int I = 0; I < 10000; ++I) {
+        QCOMPARE(FitFrameOnX(Window, Outer), TFrameFit::Unframed);
+    }
+    QVERIFY2(ResidentBytes() - Before < 1024 * 1024,
+             qPrintable(QStringLiteral("grew by %1 bytes").arg(ResidentBytes() - Before)));
 }
 
 QTEST_MAIN(X11Test)
