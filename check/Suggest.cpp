@@ -131,7 +131,9 @@ std::u32string Characters(std::string_view Text) {
     return Out;
 }
 
-// Edits from A to B, a swap of two neighbours counting as one ("Crtl", "Ctrl").
+// Edits from A to B, a swap of two neighbours counting as one ("Crtl", "Ctrl"). The reads one
+// and two characters back are checked: an index that slipped past an edge throws, where
+// unchecked it would read outside the text.
 std::size_t Distance(const std::u32string& A, const std::u32string& B) {
     std::vector<std::vector<std::size_t>> D(A.size() + 1, std::vector<std::size_t>(B.size() + 1));
     for (std::size_t I = 0; I <= A.size(); ++I) {
@@ -142,9 +144,9 @@ std::size_t Distance(const std::u32string& A, const std::u32string& B) {
     }
     for (std::size_t I = 1; I <= A.size(); ++I) {
         for (std::size_t J = 1; J <= B.size(); ++J) {
-            const std::size_t Cost = A[I - 1] == B[J - 1] ? 0 : 1;
+            const std::size_t Cost = A[I - 1] == B.at(J - 1) ? 0 : 1;
             D[I][J] = std::min({D[I - 1][J] + 1, D[I][J - 1] + 1, D[I - 1][J - 1] + Cost});
-            if (I > 1 && J > 1 && A[I - 1] == B[J - 2] && A[I - 2] == B[J - 1]) {
+            if (I > 1 && J > 1 && A[I - 1] == B.at(J - 2) && A.at(I - 2) == B[J - 1]) {
                 D[I][J] = std::min(D[I][J], D[I - 2][J - 2] + 1);
             }
         }

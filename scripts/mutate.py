@@ -59,9 +59,10 @@ AREAS = [
 LONG_TEST_TARGETS = {"keymap-memory-tests", "keymap-check-memory-tests"}
 LONG_TEST_NAMES = re.compile(r"memcheck|^keymap-install$")
 SMOKE_TEST = re.compile(r"-smoke$|^learn-wine$")
-# Code the desktop smoke tests are run for: only the windows, the desktop's layout and the
-# entries.
-WINDOW_CODE = re.compile(r"^(window/|learn/qt/|learn/win32/|display/|main\.cpp$|WinMain\.cpp$)")
+# Code the desktop smoke tests are run for: only the windows, the desktop's layout (and the
+# checker's choice of it, which only default-layout-smoke tries on a display) and the entries.
+WINDOW_CODE = re.compile(r"^(window/|learn/qt/|learn/win32/|display/|"
+                         r"check/platform/posix/DefaultLayout\.cpp$|main\.cpp$|WinMain\.cpp$)")
 
 
 def Area(Path_: str) -> str:

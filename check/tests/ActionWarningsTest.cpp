@@ -88,6 +88,22 @@ TEST(ActionWarnings, ShortcutsTheDesktopTakesAreFlagged) {
     ExpectWarnings(std::begin(Cases), std::end(Cases));
 }
 
+// The last name the reader lists, cut short to "MoveUp", gives MoveUp the shortcut of a line
+// past the list: the warnings tell of that, and of no desktop taking the key from a line.
+TEST(ActionWarnings, AShortcutThatNoLineGivesIsToldOfOnce) {
+    const std::string File = "[KeyboardMap]\n" + std::string(16375, 'k') +
+                             "=Up\nMoveUpZ=Esc\nMoveUp=Alt+Tab\nClose=Esc\n";
+    EXPECT_EQ(WarningsOf(File),
+              "3: \"MoveUpZ\" is cut to \"MoveUp\" by the 16384 bytes of key names the reader "
+              "lists: the program reads that name instead\n"
+              "5: Close is past the 16384 bytes of key names the reader lists: the program never "
+              "sees it\n"
+              "4: this entry and the 1 after it are past the 16384 bytes of key names the reader "
+              "lists: the program never sees them\n"
+              "0: the program's reader gives MoveUp 0x8009, though no line of the section names "
+              "it\n");
+}
+
 // Letters beyond ASCII read alike on both systems only from UTF-16 with a byte-order mark.
 TEST(ActionWarnings, LettersBeyondAsciiOutsideUtf16AreWarned) {
     ASSERT_EQ(UseLayoutNames("de", ""), TLayoutStatus::Used);

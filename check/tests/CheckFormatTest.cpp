@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -159,6 +161,78 @@ TEST(CheckFormat, GivesEveryWarningInOrderWithItsLine) {
                         "  ],"),
               std::string::npos)
         << Json;
+}
+
+// Keeps what a report writes, and the longest single write.
+class TKeptOutput final : public TOutput {
+public:
+    void Write(std::string_view Text) override {
+        FText.append(Text);
+        FLongest = std::max(FLongest, Text.size());
+    }
+    std::string FText;
+    std::size_t FLongest = 0;
+};
+
+// Where two long texts first differ, for a message shorter than they are.
+std::string FirstDifference(const std::string& Got, const std::string& Expected) {
+    const auto At = std::mismatch(Got.begin(), Got.end(), Expected.begin(), Expected.end());
+    const auto Offset = static_cast<std::size_t>(At.first - Got.begin());
+    return "at byte " + std::to_string(Offset) + " of " + std::to_string(Got.size()) + ": \"" +
+           Visible(Got.substr(Offset, 40)) + "\" for \"" + Visible(Expected.substr(Offset, 40)) +
+           "\"";
+}
+
+std::string Repeated(std::string_view Text, std::size_t Times) {
+    std::string Out;
+    for (std::size_t I = 0; I < Times; ++I) {
+        Out += Text;
+    }
+    return Out;
+}
+
+// A field as long as a file may hold reaches the output whole, in writes of a bounded size;
+// the hex of a field that is not UTF-8 too.
+TEST(CheckFormat, LongFieldsAreWrittenWholeInBoundedWrites) {
+    const std::string Key(1'000'000, 'k');
+    const std::string Value = Repeated("a", 2999) + "\xff";
+    TKeptOutput Out;
+    const auto Sink = JsonReport(Out, "map.ini");
+    Sink->Entry({2, Key, Value, 0, "", "", 0, true});
+    Sink->Finish({});
+    EXPECT_LE(Out.FLongest, 80u * 1024);
+    EXPECT_NE(Out.FText.find("{\"line\": 2, \"key\": \"" + Key + "\", \"value\": \"" +
+                             Repeated("a", 2999) + "\\ufffd\", \"valueHex\": \"" +
+                             Repeated("61", 2999) + "ff\", \"shortcut\": 0, "),
+              std::string::npos);
+}
+
+// Past a megabyte the warnings wait in a temporary file: they come out whole and in order.
+TEST(CheckFormat, AMegabyteOfWarningsComesOutWholeAndInOrder) {
+    const std::string Message(65'000, 'w');
+    std::string Text = "map.ini, section [KeyboardMap]\n\nwarnings:\n";
+    std::string Json =
+        "{\n  \"file\": \"map.ini\",\n  \"section\": \"KeyboardMap\",\n  "
+        "\"entries\": [],\n  \"readable\": false,\n  \"sectionFound\": false,\n  "
+        "\"actions\": {\"MoveUp\": {\"shortcut\": 0, \"hex\": \"0x0000\", \"text\": "
+        "\"\"}, \"Close\": {\"shortcut\": 0, \"hex\": \"0x0000\", \"text\": \"\"}},\n  "
+        "\"warnings\": [";
+    for (int Line = 1; Line <= 20; ++Line) {
+        Text += "  line " + std::to_string(Line) + ": " + Message + "\n";
+        Json += std::string(Line == 1 ? "\n" : ",\n") + "    {\"line\": " + std::to_string(Line) +
+                ", \"column\": null, \"message\": \"" + Message + "\"}";
+    }
+    Json += "\n  ],\n  \"status\": 2\n}\n";
+    for (const auto Make : {&TextReport, &JsonReport}) {
+        TKeptOutput Out;
+        const auto Sink = Make(Out, "map.ini", {});
+        for (std::size_t Line = 1; Line <= 20; ++Line) {
+            Sink->Warning({Line, 0, Message});
+        }
+        Sink->Finish({});
+        const std::string& Expected = Make == &TextReport ? Text : Json;
+        EXPECT_TRUE(Out.FText == Expected) << FirstDifference(Out.FText, Expected);
+    }
 }
 
 } // namespace

@@ -510,6 +510,15 @@ TEST(KeymapCheck, ANameCutAtTheLimitIsWarned) {
         << All.substr(0, 300);
 }
 
+// Names that fill the list exactly: the one entry after them, the file's last, is told of
+// alone.
+TEST(KeymapCheck, OneEntryPastTheNameLimitIsToldOfAlone) {
+    const std::string File =
+        "[KeyboardMap]\nMoveUp=Up\nClose=Esc\n" + std::string(16368, 'k') + "=Up\nOther=Up\n";
+    EXPECT_EQ(Warnings(Check(File)), "5: this entry is past the 16384 bytes of key names the "
+                                     "reader lists: the program never sees it\n");
+}
+
 #ifndef _WIN32
 // The file is opened as the program opens it: a FIFO without a writer is refused at once.
 TEST(KeymapCheck, AFifoIsRefusedWithoutWaiting) {

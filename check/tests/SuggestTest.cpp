@@ -64,6 +64,8 @@ TEST(Suggest, NamesTheTextThatWouldWork) {
         {"VK_PAGEUP", "names no key: not one of the virtual-key names; did you mean VK_PRIOR?"},
         {"VK_RETRUN", "names no key: not one of the virtual-key names; did you mean VK_RETURN?"},
         {"VK_NOSUCH", "names no key: not one of the virtual-key names"},
+        // as near to VK_UP as to VK_F1, and nearer still to a name after them
+        {"VK_Q2", "names no key: not one of the virtual-key names; did you mean VK_F2?"},
         {"vk_up", "names no key: the marker VK_ must be written in capitals; did you mean VK_UP?"},
         {"vK_up", "names no key: the marker VK_ must be written in capitals; did you mean VK_UP?"},
         {"Vk_f5", "names no key: the marker VK_ must be written in capitals; did you mean VK_F5?"},
