@@ -390,6 +390,11 @@ TEST_F(KeyboardLayout, FindsLayoutsInEveryFolderOfTheData) {
                                     "    name[Group1] = \"Mine\";\n"
                                     "    key <AC10> { [ odiaeresis, Odiaeresis ] };\n"
                                     "};\n");
+    // Names of up to 63 characters are looked up; longer ones are refused unread.
+    const std::string Longest(63, 'm');
+    const std::string TooLong(64, 'm');
+    Home.Write(".xkb/symbols/" + Longest, "xkb_symbols \"basic\" { include \"de(basic)\" };\n");
+    Home.Write(".xkb/symbols/" + TooLong, "xkb_symbols \"basic\" { include \"de(basic)\" };\n");
     const char* OldHome = std::getenv("HOME");
     const std::string SavedHome = OldHome ? OldHome : "";
     ::setenv("HOME", Home.Path().c_str(), 1);
@@ -398,6 +403,8 @@ TEST_F(KeyboardLayout, FindsLayoutsInEveryFolderOfTheData) {
     const std::uint8_t MineCode = LayoutVirtualKey(47);
     const TLayoutStatus German = UseLayoutNames("de", "");
     const std::uint8_t GermanCode = LayoutVirtualKey(34);
+    const TLayoutStatus LongestStatus = UseLayoutNames(Longest, "");
+    const TLayoutStatus TooLongStatus = UseLayoutNames(TooLong, "");
     if (OldHome) {
         ::setenv("HOME", SavedHome.c_str(), 1);
     } else {
@@ -407,6 +414,8 @@ TEST_F(KeyboardLayout, FindsLayoutsInEveryFolderOfTheData) {
     EXPECT_EQ(MineCode, 0xC0);
     EXPECT_EQ(German, TLayoutStatus::Used);
     EXPECT_EQ(GermanCode, 0xBA);
+    EXPECT_EQ(LongestStatus, TLayoutStatus::Used);
+    EXPECT_EQ(TooLongStatus, TLayoutStatus::Unknown);
 }
 
 // Loading layouts again and again holds no more memory than one load: each keymap and its
