@@ -303,6 +303,36 @@ TEST_F(KeyboardLayout, GivesEachCodeToOneKey) {
     EXPECT_EQ(ShortCutFromText("F"), 0x46);
 }
 
+// With every code of the punctuation keys given by place, and the places of the letter keys
+// that type Greek letters taken by the Latin letters typed elsewhere, those keys get the last
+// spare codes in turn, named by their letters, and the keys past them none.
+TEST_F(KeyboardLayout, HandsOutTheLastSpareCodesInTurn) {
+    const std::string Text = KeymapText(
+        "pc+us+inet(evdev)",
+        {"AE11 U0430", "AE12 U0431", "AD11 U0432", "AD12 U0433", "AC10 U0434", "AC11 U0435",
+         "TLDE U0436", "BKSL U0437", "AB08 U0438", "AB09 U0439", "AB10 U043A", "LSGT U043B",
+         "AD01 f",     "AD02 g",     "AD03 h",     "AD04 j",     "AD05 k",     "AD06 l",
+         "AD07 z",     "AD08 x",     "AD09 c",     "AD10 v",     "AC01 b",     "AC02 n",
+         "AC03 m",     "AC04 U03B1", "AC05 U03B2", "AC06 U03B3", "AC07 U03B4", "AC08 U03B5",
+         "AC09 U03B6", "AB01 U03B7", "AB02 U03B8", "AB03 U03B9", "AB04 U03BA", "AB05 U03BB",
+         "AB06 U03BC", "AB07 U03BD"});
+    ASSERT_EQ(UseKeymapText(Text, "test"), TLayoutStatus::Used);
+    const struct {
+        std::uint32_t KeyCode;
+        std::uint8_t Code;
+    } Keys[] = {{20, 0xBD}, {94, 0xE2}, {24, 0}, {41, 0xDF}, {42, 0xE1},
+                {43, 0xE3}, {44, 0xE4}, {45, 0}, {58, 0}};
+    for (const auto& Key : Keys) {
+        EXPECT_EQ(LayoutVirtualKey(Key.KeyCode), Key.Code) << Key.KeyCode;
+    }
+    EXPECT_EQ(KeyText(0xE2), "\u041B");
+    EXPECT_EQ(KeyText(0xDF), "\u0391");
+    EXPECT_EQ(KeyText(0xE1), "\u0392");
+    EXPECT_EQ(KeyText(0xE3), "\u0393");
+    EXPECT_EQ(KeyText(0xE4), "\u0394");
+    EXPECT_EQ(KeyText(0x46), "F"); // the letters' codes keep their names
+}
+
 // A layout counts as Latin when half its 26 letter keys or more type ASCII letters unshifted:
 // then a letter key typing another letter gets the code of its place ("F"); with one fewer,
 // the letter keys are left to the Latin letters' codes, whatever they type with Shift.
