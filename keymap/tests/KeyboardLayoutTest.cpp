@@ -448,22 +448,32 @@ TEST_F(KeyboardLayout, FindsLayoutsInEveryFolderOfTheData) {
     EXPECT_EQ(TooLongStatus, TLayoutStatus::Unknown);
 }
 
-// Loading layouts again and again holds no more memory than one load: each keymap and its
-// context go back when the model is made.
+// Loading layouts again and again holds no more memory than one load: each keymap (some
+// 130 KB) and each context (some 2.5 KB) goes back when the model is made. The allocator keeps
+// a little of what is freed, so the bounds leave room for that.
 TEST_F(KeyboardLayout, LoadsGiveTheirKeymapsBack) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer keeps freed memory of its own";
 #endif
     const std::string Text = KeymapText("pc+de+inet(evdev)", {});
-    ASSERT_EQ(UseKeymapText(Text, "warm"), TLayoutStatus::Used);
-    ASSERT_EQ(UseLayoutNames("de", ""), TLayoutStatus::Used);
+    for (int Load = 0; Load < 3; ++Load) {
+        ASSERT_EQ(UseKeymapText(Text, "warm"), TLayoutStatus::Used);
+        ASSERT_EQ(UseLayoutNames("de", ""), TLayoutStatus::Used);
+        ASSERT_EQ(UseKeymapText("nonsense", "warm"), TLayoutStatus::NotCompiled);
+    }
     const std::size_t Before = ::mallinfo2().uordblks;
     for (int Load = 0; Load < 10; ++Load) {
         ASSERT_EQ(UseKeymapText(Text, "again"), TLayoutStatus::Used);
         ASSERT_EQ(UseLayoutNames("de", ""), TLayoutStatus::Used);
     }
-    const std::size_t After = ::mallinfo2().uordblks;
-    EXPECT_LT(After, Before + 64 * 1024) << Before << " bytes before, " << After << " after";
+    const std::size_t AfterKeymaps = ::mallinfo2().uordblks;
+    EXPECT_LT(AfterKeymaps, Before + 512 * 1024) << Before << " bytes before, " << AfterKeymaps;
+    for (int Load = 0; Load < 2000; ++Load) {
+        ASSERT_EQ(UseKeymapText("nonsense", "again"), TLayoutStatus::NotCompiled);
+    }
+    const std::size_t AfterContexts = ::mallinfo2().uordblks;
+    EXPECT_LT(AfterContexts, AfterKeymaps + 1024 * 1024)
+        << AfterKeymaps << " bytes before, " << AfterContexts << " after";
 }
 
 } // namespace
