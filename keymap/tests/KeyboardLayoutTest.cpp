@@ -194,7 +194,7 @@ TEST_F(KeyboardLayout, NamesAreReadToTheirEndOnly) {
         bool Same;
     } Cases[] = {
         {"ab", "abc", false},
-        {"AB", "ab", true},
+        {"AZ", "az", true},
         {"\xE2\x93", "\xE2\x93\x90", false},
         {"\xF0\x90\x90", "\xF0\x90\x90\x80", false},
         {"\xC3", "\xC3\x9C", false},
