@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -34,6 +38,15 @@
 
 namespace keymap {
 namespace {
+
+// Under the memory checker some of these tests cannot run as they are meant to.
+bool RunningOnValgrind() {
+#if __has_include(<valgrind/valgrind.h>)
+    return RUNNING_ON_VALGRIND != 0;
+#else
+    return false;
+#endif
+}
 
 // The US names stand in while no layout is set: the Windows build's on a US layout, Pause
 // on Num Lock's code and "/" on the keypad's divide key, which the search meets first, included.
@@ -444,6 +457,9 @@ std::string RandomWith(const TRefused& Refused, std::size_t Size) {
 // The kernel's call first; without it the device, read to the end and closed again; without
 // either, no bytes, and no wait.
 TEST(PortableRandom, TakesTheCallThenTheDevice) {
+    if (RunningOnValgrind()) {
+        GTEST_SKIP() << "the memory checker's own system calls would meet the filter";
+    }
 #if !defined(__x86_64__)
     GTEST_SKIP() << "the filter here is written for x86-64";
 #endif
