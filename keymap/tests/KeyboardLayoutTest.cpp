@@ -473,6 +473,10 @@ TEST_F(KeyboardLayout, LoadsGiveTheirKeymapsBack) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer keeps freed memory of its own";
 #endif
+    if (RunningOnValgrind()) {
+        GTEST_SKIP() << "the memory checker keeps its own account of the memory, and finds any "
+                        "keymap not given back at the end";
+    }
     const std::string Text = KeymapText("pc+de+inet(evdev)", {});
     for (int Load = 0; Load < 3; ++Load) {
         ASSERT_EQ(UseKeymapText(Text, "warm"), TLayoutStatus::Used);
