@@ -3,14 +3,18 @@
 //
 // With the argument "replace", the file it was started from is first moved away and another
 // file put in its place, as an update might do while the program runs. With "descriptors", it
-// prints instead how many more descriptors it holds open after the lookup than before.
+// prints instead how many more descriptors it holds open after the lookup than before. With
+// "form", it loads its map as the form does, with shortcuts left from an earlier load and
+// little memory to spare, and prints what the load said and both shortcuts after it.
 
 #include "actions/KeyboardActions.h"
 
 #include <dirent.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -28,6 +32,31 @@ int OpenDescriptors() {
     return Open;
 }
 
+// The form's start-up work, with the memory the process has now and 8 MiB more.
+class TProbeForm : public keymap::TForm1Keys {
+public:
+    void Load() {
+        FMoveUpKey = 0x26;
+        FCloseKey = 0x1B;
+        std::ifstream Status("/proc/self/status");
+        for (std::string Line; std::getline(Status, Line);) {
+            if (Line.starts_with("VmSize:")) {
+                const auto Limit =
+                    static_cast<rlim_t>(std::stoll(Line.substr(7)) * 1024 + (8 << 20));
+                const rlimit Bound{Limit, Limit};
+                ::setrlimit(RLIMIT_AS, &Bound);
+            }
+        }
+        try {
+            LoadKeyboardMap();
+            std::puts("loaded");
+        } catch (const std::exception& Error) {
+            std::puts(Error.what());
+        }
+        std::printf("%X %X\n", static_cast<unsigned>(FMoveUpKey), static_cast<unsigned>(FCloseKey));
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -37,6 +66,10 @@ int main(int argc, char** argv) {
             return 3;
         }
         std::ofstream(argv[0]) << "not the program\n";
+    }
+    if (argc > 1 && std::strcmp(argv[1], "form") == 0) {
+        TProbeForm().Load();
+        return 0;
     }
     const int OpenBefore = OpenDescriptors();
     const auto Path = keymap::BesideExecutable("keyboard.ini");

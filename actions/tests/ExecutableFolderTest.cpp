@@ -191,6 +191,28 @@ std::pair<std::string, std::string> Split(const std::string& Out) {
     return {Out.substr(0, Newline + 1), Out.substr(Newline + 1)};
 }
 
+// The form's load keeps the map's shortcuts; a map too large for the memory left leaves the
+// form with none, whatever an earlier load gave it, and says why.
+TEST(ExecutableFolder, FormKeepsNoShortcutsWhenMemoryRunsOut) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitizer stops the process when memory runs out";
+#endif
+    TLayout Layout;
+    const int Small = Layout.Folder({"small"});
+    Layout.Program(Small, "[KeyboardMap]\nMoveUp=Ctrl+U\nClose=Alt+X\n");
+    EXPECT_EQ(Start(Small, "./probe", "form"), "loaded\n4055 8058\n");
+
+    std::string Map = "[KeyboardMap]\nMoveUp=Up\nClose=Esc\n";
+    for (int I = 0; I < 8000; ++I) {
+        Map += "k" + std::to_string(I) + "=" + std::string(2000, 'x') + "\n";
+    }
+    const int Large = Layout.Folder({"large"});
+    Layout.Program(Large, Map);
+    EXPECT_EQ(Start(Large, "./probe", "form"),
+              "The keyboard map (keyboard.ini) could not be read: there was not enough memory. "
+              "The program runs with no shortcuts.\n0 0\n");
+}
+
 TEST(ExecutableFolder, IsTheFolderOfTheProgramFileByName) {
     TLayout Layout;
     const int App = Layout.Folder({"app"});

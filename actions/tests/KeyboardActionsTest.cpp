@@ -1,4 +1,5 @@
 #include "actions/KeyboardActions.h"
+#include "actions/FormDescription.h"
 #include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,25 @@ TEST(RespondToKey, KnowsWhatTheSystemTakesFromTheKeyPress) {
         SCOPED_TRACE(Case.Name);
         EXPECT_EQ(IsFocusNavigation(Case.Key, Case.Shift), Case.FocusNavigation);
         EXPECT_EQ(IsSystemClose(Case.Key, Case.Shift), Case.SystemClose);
+    }
+}
+
+// The feedback text's height in pixels: its size in points at the screen's resolution, to
+// the nearest pixel, a half pixel up.
+TEST(PixelsOfPoints, RoundsToTheNearestPixel) {
+    const struct {
+        int Points, PixelsPerInch, Pixels;
+    } Cases[] = {
+        {14, 96, 19},  // 18.67
+        {14, 120, 23}, // 23.33
+        {14, 192, 37}, // 37.33
+        {11, 108, 17}, // 16.5
+        {7, 77, 7},    // 7.49
+        {0, 96, 0},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(PixelsOfPoints(Case.Points, Case.PixelsPerInch), Case.Pixels)
+            << Case.Points << " points at " << Case.PixelsPerInch;
     }
 }
 

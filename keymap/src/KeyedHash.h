@@ -17,13 +17,10 @@ struct THashKey {
     friend bool operator==(const THashKey&, const THashKey&) = default;
 };
 
-// A times B, the high 64 bits of the product folded into the low.
-inline std::uint64_t MultiplyFold(std::uint64_t A, std::uint64_t B) {
-#if defined(__SIZEOF_INT128__)
-    const unsigned __int128 Product = static_cast<unsigned __int128>(A) * B;
-    return static_cast<std::uint64_t>(Product) ^ static_cast<std::uint64_t>(Product >> 64);
-#else
-    // Four 32-bit products, where the processor has no 128-bit one.
+// A times B, the high 64 bits of the product folded into the low, from four 32-bit products:
+// for a processor without a 128-bit one, and compiled everywhere so that every build's tests
+// hold it to the same answers as the wide multiply.
+inline std::uint64_t MultiplyFoldNarrow(std::uint64_t A, std::uint64_t B) {
     const std::uint64_t ALow = A & 0xFFFFFFFFU, AHigh = A >> 32;
     const std::uint64_t BLow = B & 0xFFFFFFFFU, BHigh = B >> 32;
     const std::uint64_t LowLow = ALow * BLow, LowHigh = ALow * BHigh;
@@ -32,6 +29,15 @@ inline std::uint64_t MultiplyFold(std::uint64_t A, std::uint64_t B) {
     const std::uint64_t Low = (Middle << 32) | (LowLow & 0xFFFFFFFFU);
     const std::uint64_t High = HighHigh + (LowHigh >> 32) + (HighLow >> 32) + (Middle >> 32);
     return Low ^ High;
+}
+
+// A times B, the high 64 bits of the product folded into the low.
+inline std::uint64_t MultiplyFold(std::uint64_t A, std::uint64_t B) {
+#if defined(__SIZEOF_INT128__)
+    const unsigned __int128 Product = static_cast<unsigned __int128>(A) * B;
+    return static_cast<std::uint64_t>(Product) ^ static_cast<std::uint64_t>(Product >> 64);
+#else
+    return MultiplyFoldNarrow(A, B);
 #endif
 }
 

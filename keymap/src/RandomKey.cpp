@@ -2,18 +2,20 @@
 
 #include "Platform.h"
 
+#include <cstring>
+#include <type_traits>
+
 namespace keymap::platform {
 
 THashKey RandomHashKey() {
-    unsigned char Bytes[16] = {};
+    static_assert(std::is_trivially_copyable_v<THashKey>);
+    // The bytes' order within a word does not matter: every one of them is random.
+    unsigned char Bytes[sizeof(THashKey)] = {};
     if (!SystemRandom(Bytes)) {
         return MomentKey();
     }
     THashKey Key;
-    for (int I = 0; I < 8; ++I) {
-        Key.K0 |= std::uint64_t{Bytes[I]} << (I * 8);
-        Key.K1 |= std::uint64_t{Bytes[8 + I]} << (I * 8);
-    }
+    std::memcpy(&Key, Bytes, sizeof Key);
     return Key;
 }
 

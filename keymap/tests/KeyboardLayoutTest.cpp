@@ -3,22 +3,63 @@
 
 #include "keymap/KeyboardLayout.h"
 #include "keymap/ShortCut.h"
+#include "platform/posix/LayoutModel.h"
+#include "tests/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#endif
+
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <initializer_list>
+#include <malloc.h>
 #include <string>
 #include <string_view>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace keymap {
 namespace {
 
+// Under the memory checker some of these tests cannot run as they are meant to.
+bool RunningOnValgrind() {
+#if __has_include(<valgrind/valgrind.h>)
+    return RUNNING_ON_VALGRIND != 0;
+#else
+    return false;
+#endif
+}
+
 // Each test starts and ends on the US names.
-class KeyboardLayout : public testing::Test {
+class KeyboardLayout : public ::testing::Test {
 protected:
     void SetUp() override { UseUsLayout(); }
     void TearDown() override { UseUsLayout(); }
 };
+
+// A keymap in its text form, as a display server hands it out: the symbols Include names,
+// then Keys, each "NAME SYMBOLS" ("AC10 KP_Equal", "AC04 U0430, F"), in place of what the
+// included layouts give them.
+std::string KeymapText(std::string_view Include, std::initializer_list<std::string_view> Keys) {
+    std::string Symbols;
+    for (const std::string_view Key : Keys) {
+        const std::size_t Space = Key.find(' ');
+        Symbols += "key <" + std::string(Key.substr(0, Space)) + "> { [ " +
+                   std::string(Key.substr(Space + 1)) + " ] };\n";
+    }
+    return "xkb_keymap {\n"
+           "xkb_keycodes { include \"evdev+aliases(qwerty)\" };\n"
+           "xkb_types { include \"complete\" };\n"
+           "xkb_compat { include \"complete\" };\n"
+           "xkb_symbols { include \"" +
+           std::string(Include) + "\"\n" + Symbols + "};\n};\n";
+}
 
 struct TLayoutKey {
     std::string_view Layout;
@@ -132,13 +173,52 @@ TEST_F(KeyboardLayout, NamesCompareByTheirCharacters) {
         {"\xE2\x93", "\xE2\x93\x90", false}, // cut short
         {"\xE2\x93", "\xE2\x93", true},
         {"\xF0\x90\x90", "\xF0\x90\x90\xA8", false},
+        {"\xEF\xBC\xA1", "\xEF\xBD\x81", true}, // fullwidth A and a: the last lead of three
+        {"\x80", "\xC2\x80", false},            // a continuation byte is no U+0080
+        {"\xFC", "\xC3\xBC", false},            // nor a byte past the leads its character
+        {"\x80\x90\x90\xA8", "\xF0\x90\x90\x80", false}, // nor a continuation byte a lead
+        {"\xF0\x82\x93\x90", "\xE2\x92\xB6", false},     // circled a in four bytes
+        {"\xFF", "\xF4\x8F\xBC\x81", false},             // a stray byte is no U+10FF01
     };
     for (const auto& Case : Cases) {
-        SCOPED_TRACE(testing::PrintToString(std::string(Case.A)) + " and " +
-                     testing::PrintToString(std::string(Case.B)));
+        SCOPED_TRACE(::testing::PrintToString(std::string(Case.A)) + " and " +
+                     ::testing::PrintToString(std::string(Case.B)));
         EXPECT_EQ(SameKeyName(Case.A, Case.B), Case.Same);
         EXPECT_EQ(SameKeyName(Case.B, Case.A), Case.Same);
     }
+}
+
+// A name is read to its last byte and no further, however its last character is cut short:
+// each name here ends where readable memory ends.
+TEST_F(KeyboardLayout, NamesAreReadToTheirEndOnly) {
+    const auto Page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    void* const Map =
+        ::mmap(nullptr, 2 * Page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(Map, MAP_FAILED);
+    char* const End = static_cast<char*>(Map) + Page;
+    ASSERT_EQ(::mprotect(End, Page, PROT_NONE), 0);
+    const auto AtEnd = [&](std::string_view Name) {
+        char* const Start = End - Name.size();
+        std::memcpy(Start, Name.data(), Name.size());
+        return std::string_view(Start, Name.size());
+    };
+    const struct {
+        std::string_view Name, Other;
+        bool Same;
+    } Cases[] = {
+        {"ab", "abc", false},
+        {"AZ", "az", true},
+        {"\xE2\x93", "\xE2\x93\x90", false},
+        {"\xF0\x90\x90", "\xF0\x90\x90\x80", false},
+        {"\xC3", "\xC3\x9C", false},
+        {"\xC3\xBC", "\xC3\x9C", true},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(Case.Name)));
+        EXPECT_EQ(SameKeyName(AtEnd(Case.Name), Case.Other), Case.Same);
+        EXPECT_EQ(SameKeyName(Case.Other, AtEnd(Case.Name)), Case.Same);
+    }
+    ::munmap(Map, 2 * Page);
 }
 
 // A layout's keys named by characters of one to four bytes in UTF-8, each at the edges of its
@@ -160,6 +240,8 @@ TEST_F(KeyboardLayout, NamesKeysByCharactersOfEveryLength) {
         {"AB10", "U10428", 61, 0xBF, "\xF0\x90\x90\x80"}, // Deseret: upper case U+10400
         {"AD11", "U10FFFD", 34, 0xDB, "\xF4\x8F\xBF\xBD"},
         {"AD12", "U24D0", 35, 0xDD, "\xE2\x92\xB6"}, // circled a, upper case U+24B6
+        {"AE11", "0x1000080", 20, 0xBD, "\xC2\x80"}, // U+0080, by its number
+        {"AE12", "UFFFF", 21, 0xBB, "\xEF\xBF\xBF"},
     };
     std::string Symbols;
     for (const auto& Key : Keys) {
@@ -194,6 +276,226 @@ TEST_F(KeyboardLayout, RefusesLayoutsTheDataDoesNotHold) {
     UseUsLayout();
     EXPECT_EQ(ShortCutFromText("#"), 0);
     EXPECT_EQ(ShortCutFromText("\\"), 0xDC);
+}
+
+// Keys of the main block that type nothing a name is made of (a keypad symbol, a space, a
+// control character, two symbols at once), a digit or an ASCII letter in either case get no code
+// of the layout's: the rest keep theirs.
+TEST_F(KeyboardLayout, KeysTypingNoPunctuationGetNoCode) {
+    const std::string Text =
+        KeymapText("pc+us+inet(evdev)",
+                   {"AC10 KP_Equal", "AC11 KP_Multiply", "TLDE space", "BKSL Delete", "AB08 0",
+                    "AB09 9", "AB10 Tab", "AD11 A", "AD12 Z", "AE11 { minus, x }"});
+    ASSERT_EQ(UseKeymapText(Text, "test"), TLayoutStatus::Used);
+    for (const std::uint32_t KeyCode : {47u, 48u, 49u, 51u, 59u, 60u, 61u, 34u, 35u, 20u}) {
+        EXPECT_EQ(LayoutVirtualKey(KeyCode), 0) << KeyCode;
+    }
+    EXPECT_EQ(LayoutVirtualKey(21), 0xBB);
+    EXPECT_EQ(KeyText(0xBB), "=");
+    EXPECT_EQ(LayoutVirtualKey(94), 0xE2);
+}
+
+// A code goes to one key only: of two keys typing "-" the first by place takes 0xBD and the
+// other the code of its own place; a letter's code stays with the key that types the letter,
+// and a key whose place code is so taken gets the first spare one.
+TEST_F(KeyboardLayout, GivesEachCodeToOneKey) {
+    const std::string Text =
+        KeymapText("pc+us+inet(evdev)", {"AC11 minus", "AC10 f", "AC04 eacute"});
+    ASSERT_EQ(UseKeymapText(Text, "test"), TLayoutStatus::Used);
+    const struct {
+        std::uint32_t KeyCode;
+        std::uint8_t Code;
+    } Keys[] = {{20, 0xBD}, {48, 0xDE}, {47, 0}, {41, 0xBA}, {21, 0xBB}};
+    for (const auto& Key : Keys) {
+        EXPECT_EQ(LayoutVirtualKey(Key.KeyCode), Key.Code) << Key.KeyCode;
+    }
+    EXPECT_EQ(KeyText(0xBD), "-");
+    EXPECT_EQ(KeyText(0xDE), "-");
+    EXPECT_EQ(KeyText(0xBA), "\u00C9");
+    EXPECT_EQ(ShortCutFromText("\u00E9"), 0xBA);
+    EXPECT_EQ(ShortCutFromText("F"), 0x46);
+}
+
+// With every code of the punctuation keys given by place, and the places of the letter keys
+// that type Greek letters taken by the Latin letters typed elsewhere, those keys get the last
+// spare codes in turn, named by their letters, and the keys past them none.
+TEST_F(KeyboardLayout, HandsOutTheLastSpareCodesInTurn) {
+    const std::string Text = KeymapText(
+        "pc+us+inet(evdev)",
+        {"AE11 U0430", "AE12 U0431", "AD11 U0432", "AD12 U0433", "AC10 U0434", "AC11 U0435",
+         "TLDE U0436", "BKSL U0437", "AB08 U0438", "AB09 U0439", "AB10 U043A", "LSGT U043B",
+         "AD01 f",     "AD02 g",     "AD03 h",     "AD04 j",     "AD05 k",     "AD06 l",
+         "AD07 z",     "AD08 x",     "AD09 c",     "AD10 v",     "AC01 b",     "AC02 n",
+         "AC03 m",     "AC04 U03B1", "AC05 U03B2", "AC06 U03B3", "AC07 U03B4", "AC08 U03B5",
+         "AC09 U03B6", "AB01 U03B7", "AB02 U03B8", "AB03 U03B9", "AB04 U03BA", "AB05 U03BB",
+         "AB06 U03BC", "AB07 U03BD"});
+    ASSERT_EQ(UseKeymapText(Text, "test"), TLayoutStatus::Used);
+    const struct {
+        std::uint32_t KeyCode;
+        std::uint8_t Code;
+    } Keys[] = {{20, 0xBD}, {94, 0xE2}, {24, 0}, {41, 0xDF}, {42, 0xE1},
+                {43, 0xE3}, {44, 0xE4}, {45, 0}, {58, 0}};
+    for (const auto& Key : Keys) {
+        EXPECT_EQ(LayoutVirtualKey(Key.KeyCode), Key.Code) << Key.KeyCode;
+    }
+    EXPECT_EQ(KeyText(0xE2), "\u041B");
+    EXPECT_EQ(KeyText(0xDF), "\u0391");
+    EXPECT_EQ(KeyText(0xE1), "\u0392");
+    EXPECT_EQ(KeyText(0xE3), "\u0393");
+    EXPECT_EQ(KeyText(0xE4), "\u0394");
+    EXPECT_EQ(KeyText(0x46), "F"); // the letters' codes keep their names
+}
+
+// A layout counts as Latin when half its 26 letter keys or more type ASCII letters unshifted:
+// then a letter key typing another letter gets the code of its place ("F"); with one fewer,
+// the letter keys are left to the Latin letters' codes, whatever they type with Shift.
+TEST_F(KeyboardLayout, IsLatinWhenHalfTheLetterKeysTypeLatinLetters) {
+    const std::initializer_list<std::string_view> Thirteen = {
+        "AC04 U0430, F", "AC05 U0431, G", "AC06 U0432, H", "AC07 U0433, J", "AC08 U0434, K",
+        "AC09 U0435, L", "AB01 U0436, Z", "AB02 U0437, X", "AB03 U0438, C", "AB04 U0439, V",
+        "AB05 U043A, B", "AB06 U043B, N", "AB07 U043C, M"};
+    ASSERT_EQ(UseKeymapText(KeymapText("pc+us+inet(evdev)", Thirteen), "13"), TLayoutStatus::Used);
+    EXPECT_EQ(LayoutVirtualKey(41), 0x46);
+    EXPECT_EQ(LayoutVirtualKey(58), 0x4D);
+    EXPECT_EQ(LayoutVirtualKey(47), 0xBA);
+
+    std::string Fourteen = KeymapText("pc+us+inet(evdev)", Thirteen);
+    Fourteen.insert(Fourteen.rfind("};\n};"), "key <AC03> { [ U043D, D ] };\n");
+    ASSERT_EQ(UseKeymapText(Fourteen, "12"), TLayoutStatus::Used);
+    EXPECT_EQ(LayoutVirtualKey(41), 0);
+    EXPECT_EQ(LayoutVirtualKey(58), 0);
+    EXPECT_EQ(LayoutVirtualKey(47), 0xBA);
+}
+
+// Of a keymap with two layouts the first names the keys, and its name goes into the report.
+TEST_F(KeyboardLayout, KeymapTextNamesKeysByItsFirstLayout) {
+    ASSERT_EQ(UseKeymapText(KeymapText("pc+de+ru:2+inet(evdev)", {}), "the display"),
+              TLayoutStatus::Used);
+    EXPECT_EQ(LayoutDescription(), "the display (German)");
+    EXPECT_EQ(LayoutVirtualKey(34), 0xBA);
+    EXPECT_EQ(KeyText(0xBA), "\u00DC");
+    ASSERT_EQ(UseKeymapText(KeymapText("pc+ru+de:2+inet(evdev)", {}), "the display"),
+              TLayoutStatus::Used);
+    EXPECT_EQ(LayoutDescription(), "the display (Russian)");
+    EXPECT_EQ(LayoutVirtualKey(34), 0xDB);
+    EXPECT_EQ(KeyText(0xDB), "\u0425");
+}
+
+// Key codes past the X11 range (a display server's evdev codes plus 8 can go beyond 255) are
+// keys the layout does not decide.
+TEST_F(KeyboardLayout, KeyCodesPastTheRangeAreNoLayoutsKeys) {
+    ASSERT_EQ(UseLayoutNames("de", ""), TLayoutStatus::Used);
+    for (const std::uint32_t KeyCode : {256u, 257u, 300u, 0xFFFFFFFFu}) {
+        EXPECT_EQ(LayoutVirtualKey(KeyCode), 0) << KeyCode;
+    }
+    EXPECT_EQ(LayoutVirtualKey(255), 0);
+}
+
+// A layout the keyboard data refuses says so by its status alone: nothing on the error output.
+TEST_F(KeyboardLayout, RefusedKeymapsWriteNothing) {
+    std::fflush(stderr);
+    const int Saved = ::dup(2);
+    std::FILE* Capture = std::tmpfile();
+    ASSERT_NE(Capture, nullptr);
+    ::dup2(::fileno(Capture), 2);
+    const TLayoutStatus Nonsense = UseKeymapText("xkb_keymap { nonsense", "the display");
+    const TLayoutStatus Unknown = UseKeymapText(KeymapText("pc+nosuch+inet(evdev)", {}), "x");
+    std::fflush(stderr);
+    ::dup2(Saved, 2);
+    ::close(Saved);
+    EXPECT_EQ(Nonsense, TLayoutStatus::NotCompiled);
+    EXPECT_EQ(Unknown, TLayoutStatus::NotCompiled);
+    EXPECT_EQ(std::ftell(Capture), 0);
+    std::fclose(Capture);
+}
+
+// A model asked for by names tells its caller there was none, whatever the caller started
+// its status at.
+TEST_F(KeyboardLayout, ModelOfUnknownNamesSaysUnknown) {
+    for (const auto& [Layout, Variant] : {std::pair{"xx", ""}, {"de", "nosuch"}}) {
+        TLayoutStatus Status = TLayoutStatus::Used;
+        const platform::TLayoutModel Model = platform::LayoutModelOfNames(Layout, Variant, Status);
+        EXPECT_EQ(Status, TLayoutStatus::Unknown) << Layout;
+        EXPECT_EQ(Model.CodeOfKey[34], 0);
+    }
+    TLayoutStatus Status = TLayoutStatus::Unknown;
+    EXPECT_EQ(platform::LayoutModelOfNames("de", "", Status).CodeOfKey[34], 0xBA);
+    EXPECT_EQ(Status, TLayoutStatus::Used);
+}
+
+// A layout of the user's own (in ~/.xkb) is found, and the system's layouts are still found
+// in the folders after it.
+TEST_F(KeyboardLayout, FindsLayoutsInEveryFolderOfTheData) {
+    if (RunningOnValgrind()) {
+        GTEST_SKIP()
+            << "the keyboard library loses the names of files it looks for in more than one folder";
+    }
+    testing::TTempDir Home;
+    std::filesystem::create_directories(Home.Path() / ".xkb" / "symbols");
+    Home.Write(".xkb/symbols/mine", "default xkb_symbols \"basic\" {\n"
+                                    "    include \"us(basic)\"\n"
+                                    "    name[Group1] = \"Mine\";\n"
+                                    "    key <AC10> { [ odiaeresis, Odiaeresis ] };\n"
+                                    "};\n");
+    // Names of up to 63 characters are looked up; longer ones are refused unread.
+    const std::string Longest(63, 'm');
+    const std::string TooLong(64, 'm');
+    const std::string German = "default xkb_symbols \"basic\" { include \"de(basic)\" };\n";
+    Home.Write(".xkb/symbols/" + Longest, German);
+    Home.Write(".xkb/symbols/" + TooLong, German);
+    const char* OldHome = std::getenv("HOME");
+    const std::string SavedHome = OldHome ? OldHome : "";
+    ::setenv("HOME", Home.Path().c_str(), 1);
+    ::unsetenv("XDG_CONFIG_HOME");
+    const TLayoutStatus Mine = UseLayoutNames("mine", "");
+    const std::uint8_t MineCode = LayoutVirtualKey(47);
+    const TLayoutStatus System = UseLayoutNames("de", "");
+    const std::uint8_t GermanCode = LayoutVirtualKey(34);
+    const TLayoutStatus LongestStatus = UseLayoutNames(Longest, "");
+    const TLayoutStatus TooLongStatus = UseLayoutNames(TooLong, "");
+    if (OldHome) {
+        ::setenv("HOME", SavedHome.c_str(), 1);
+    } else {
+        ::unsetenv("HOME");
+    }
+    EXPECT_EQ(Mine, TLayoutStatus::Used);
+    EXPECT_EQ(MineCode, 0xC0);
+    EXPECT_EQ(System, TLayoutStatus::Used);
+    EXPECT_EQ(GermanCode, 0xBA);
+    EXPECT_EQ(LongestStatus, TLayoutStatus::Used);
+    EXPECT_EQ(TooLongStatus, TLayoutStatus::Unknown);
+}
+
+// Loading layouts again and again holds no more memory than one load: each keymap (some
+// 130 KB) and each context (some 2.5 KB) goes back when the model is made. The allocator keeps
+// a little of what is freed, so the bounds leave room for that.
+TEST_F(KeyboardLayout, LoadsGiveTheirKeymapsBack) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer keeps freed memory of its own";
+#endif
+    if (RunningOnValgrind()) {
+        GTEST_SKIP() << "the memory checker keeps its own account of the memory, and finds any "
+                        "keymap not given back at the end";
+    }
+    const std::string Text = KeymapText("pc+de+inet(evdev)", {});
+    for (int Load = 0; Load < 3; ++Load) {
+        ASSERT_EQ(UseKeymapText(Text, "warm"), TLayoutStatus::Used);
+        ASSERT_EQ(UseLayoutNames("de", ""), TLayoutStatus::Used);
+        ASSERT_EQ(UseKeymapText("nonsense", "warm"), TLayoutStatus::NotCompiled);
+    }
+    const std::size_t Before = ::mallinfo2().uordblks;
+    for (int Load = 0; Load < 10; ++Load) {
+        ASSERT_EQ(UseKeymapText(Text, "again"), TLayoutStatus::Used);
+        ASSERT_EQ(UseLayoutNames("de", ""), TLayoutStatus::Used);
+    }
+    const std::size_t AfterKeymaps = ::mallinfo2().uordblks;
+    EXPECT_LT(AfterKeymaps, Before + 512 * 1024) << Before << " bytes before, " << AfterKeymaps;
+    for (int Load = 0; Load < 2000; ++Load) {
+        ASSERT_EQ(UseKeymapText("nonsense", "again"), TLayoutStatus::NotCompiled);
+    }
+    const std::size_t AfterContexts = ::mallinfo2().uordblks;
+    EXPECT_LT(AfterContexts, AfterKeymaps + 1024 * 1024)
+        << AfterKeymaps << " bytes before, " << AfterContexts << " after";
 }
 
 } // namespace

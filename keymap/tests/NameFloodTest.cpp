@@ -108,6 +108,10 @@ TEST(NameFlood, MultiplyFoldIsTheWholeProductFolded) {
             << std::hex << Case.A << " * " << Case.B;
         EXPECT_EQ(MultiplyFold(Case.B, Case.A), Case.Folded)
             << std::hex << Case.B << " * " << Case.A;
+        EXPECT_EQ(MultiplyFoldNarrow(Case.A, Case.B), Case.Folded)
+            << std::hex << Case.A << " * " << Case.B << " by halves";
+        EXPECT_EQ(MultiplyFoldNarrow(Case.B, Case.A), Case.Folded)
+            << std::hex << Case.B << " * " << Case.A << " by halves";
     }
 }
 
@@ -247,6 +251,21 @@ TEST(NameFlood, EachDrawOfTheKeyDiffers) {
     const THashKey Second = platform::RandomHashKey();
     EXPECT_NE(First, Second);
     EXPECT_NE(First, THashKey{});
+}
+
+// Every bit of both words comes from the random source: over 64 draws each bit is set in one
+// at least (a bit never set by chance: one in 2^64). A key from the clock and the process
+// leaves the high bits of both words clear.
+TEST(NameFlood, EveryBitOfTheKeyIsDrawn) {
+    std::uint64_t K0 = 0;
+    std::uint64_t K1 = 0;
+    for (int Draw = 0; Draw < 64; ++Draw) {
+        const THashKey Key = platform::RandomHashKey();
+        K0 |= Key.K0;
+        K1 |= Key.K1;
+    }
+    EXPECT_EQ(K0, 0xFFFFFFFFFFFFFFFFULL);
+    EXPECT_EQ(K1, 0xFFFFFFFFFFFFFFFFULL);
 }
 
 } // namespace

@@ -10,20 +10,43 @@
 
 #include <gtest/gtest.h>
 
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#endif
+
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <poll.h>
 #include <string>
 #include <string_view>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace keymap {
 namespace {
+
+// Under the memory checker some of these tests cannot run as they are meant to.
+bool RunningOnValgrind() {
+#if __has_include(<valgrind/valgrind.h>)
+    return RUNNING_ON_VALGRIND != 0;
+#else
+    return false;
+#endif
+}
 
 // The US names stand in while no layout is set: the Windows build's on a US layout, Pause
 // on Num Lock's code and "/" on the keypad's divide key, which the search meets first, included.
@@ -329,6 +352,143 @@ TEST(PortableIniFile, ReadsAFileToItsSizeWhenOpened) {
     EXPECT_TRUE(WIFEXITED(Status))
         << "the load did not end (signal " << (WIFSIGNALED(Status) ? WTERMSIG(Status) : 0) << ")";
     EXPECT_EQ(WIFEXITED(Status) ? WEXITSTATUS(Status) : -1, 0) << "it did not load as empty";
+}
+
+// The random source fills a buffer to its end, though the kernel hands out at most 32 MiB a
+// call.
+TEST(PortableRandom, FillsLargeBuffersToTheEnd) {
+    std::vector<unsigned char> Bytes(40u << 20);
+    ASSERT_TRUE(platform::SystemRandom(Bytes));
+    const auto Zero = [](const unsigned char* From) {
+        return std::all_of(From, From + 16, [](unsigned char B) { return B == 0; });
+    };
+    EXPECT_FALSE(Zero(Bytes.data()));
+    EXPECT_FALSE(Zero(Bytes.data() + (33u << 20)));
+    EXPECT_FALSE(Zero(Bytes.data() + Bytes.size() - 16));
+    std::array<unsigned char, 0> None{};
+    EXPECT_TRUE(platform::SystemRandom(None));
+}
+
+// What a child process reports of the random source with some system calls refused by a
+// filter: whether the bytes came, whether they were filled, and whether the device's
+// descriptor went back; "hung" when it gives no answer in time.
+struct TRefused {
+    bool Getrandom = false; // the call fails as on a kernel without it
+    bool Open = false;      // the device cannot be opened
+    bool Read = false;      // nor read
+    bool StdinClosed = false;
+};
+
+std::string RandomWith(const TRefused& Refused, std::size_t Size) {
+    int Pipe[2];
+    if (::pipe(Pipe) != 0) {
+        return "no pipe";
+    }
+    const pid_t Child = ::fork();
+    if (Child == 0) {
+        ::close(Pipe[0]);
+        std::vector<sock_filter> Filter = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        };
+        const auto Refuse = [&](int Call, int Error) {
+            Filter.push_back(
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(Call), 0, 1));
+            Filter.push_back(BPF_STMT(BPF_RET | BPF_K,
+                                      SECCOMP_RET_ERRNO | (static_cast<unsigned>(Error) & 0xFFFF)));
+        };
+        if (Refused.Getrandom) {
+            Refuse(SYS_getrandom, ENOSYS);
+        }
+        if (Refused.Open) {
+            Refuse(SYS_openat, EACCES);
+            Refuse(SYS_open, EACCES);
+        }
+        if (Refused.Read) {
+            Refuse(SYS_read, EIO);
+        }
+        Filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+        const sock_fprog Program{static_cast<unsigned short>(Filter.size()), Filter.data()};
+        std::vector<unsigned char> Bytes(Size);
+        const int Spare = ::dup(2); // the lowest free descriptor, then freed
+        ::close(Spare);
+        if (Refused.StdinClosed) {
+            ::close(0);
+        }
+        std::string Said;
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &Program) != 0) {
+            Said = "no filter";
+        } else {
+            const bool Got = platform::SystemRandom(Bytes);
+            const bool Filled =
+                Size == 0 ||
+                std::any_of(Bytes.end() - static_cast<long>(std::min<std::size_t>(Size, 16)),
+                            Bytes.end(), [](unsigned char B) { return B != 0; });
+            const int Next = ::dup(2);
+            Said = std::string(Got ? "bytes" : "none") + (Got && !Filled ? ", unfilled" : "") +
+                   (Next != (Refused.StdinClosed ? 0 : Spare) ? ", a descriptor kept" : "");
+        }
+        (void)!::write(Pipe[1], Said.data(), Said.size());
+        ::_exit(0);
+    }
+    ::close(Pipe[1]);
+    std::string Said;
+    pollfd Wait{Pipe[0], POLLIN, 0};
+    while (::poll(&Wait, 1, 20000) > 0) {
+        char Chunk[64];
+        const ssize_t Got = ::read(Pipe[0], Chunk, sizeof Chunk);
+        if (Got <= 0) {
+            break;
+        }
+        Said.append(Chunk, static_cast<std::size_t>(Got));
+    }
+    ::close(Pipe[0]);
+    if (Said.empty()) {
+        ::kill(Child, SIGKILL);
+        Said = "hung";
+    }
+    ::waitpid(Child, nullptr, 0);
+    return Said;
+}
+
+// The kernel's call first; without it the device, read to the end and closed again; without
+// either, no bytes, and no wait.
+TEST(PortableRandom, TakesTheCallThenTheDevice) {
+    if (RunningOnValgrind()) {
+        GTEST_SKIP() << "the memory checker's own system calls would meet the filter";
+    }
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the filter here is written for x86-64";
+#endif
+    if (RandomWith({}, 16) == "no filter") {
+        GTEST_SKIP() << "this system refuses a process a filter of its system calls";
+    }
+    const struct {
+        const char* Name;
+        TRefused Refused;
+        std::size_t Size;
+        const char* Said;
+    } Cases[] = {
+        {"the call, no device", {.Open = true}, 4096, "bytes"},
+        {"the device", {.Getrandom = true}, 4096, "bytes"},
+        {"the device, one byte", {.Getrandom = true}, 1, "bytes"},
+        {"the device on descriptor 0", {.Getrandom = true, .StdinClosed = true}, 64, "bytes"},
+        {"the device unreadable", {.Getrandom = true, .Read = true}, 64, "none"},
+        {"neither", {.Getrandom = true, .Open = true}, 64, "none"},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(RandomWith(Case.Refused, Case.Size), Case.Said) << Case.Name;
+    }
+}
+
+// Without a random source the key comes from the moment and the process: both words set.
+TEST(PortableRandom, MomentKeySetsBothWords) {
+    const THashKey Key = platform::MomentKey();
+    EXPECT_NE(Key.K0, 0u);
+    EXPECT_NE(Key.K1, 0u);
 }
 
 } // namespace
