@@ -2,6 +2,7 @@
 // platform and through the portable parser, so that both read a file the same way.
 
 #include "ProfileReader.h"
+#include "Bits.h"
 #include "IniFile.h"
 #include "ProfileText.h"
 #include "keymap/ProfileFile.h"
@@ -103,6 +104,7 @@ const std::vector<TReaderCase>& ReaderCases() {
         {"MismatchedQuotesKept", "[KeyboardMap]\nMoveUp=\"Ctrl+U'", "KeyboardMap", "MoveUp",
          "\"Ctrl+U'"},
         {"LoneQuoteKept", "[S]\nA=\"", "S", "A", "\""},
+        {"QuotesAroundNothingReadEmpty", "[S]\nA=\"\"", "S", "A", ""},
         {"FirstOfDuplicateKeysWins", "[S]\nA=1\na=2", "S", "A", "1"},
         {"DuplicateKeysAreAllListed", "[S]\nA=1\na=2", "S", std::nullopt, "A\0a\0"s},
         {"FirstOfDuplicateSectionsCounts", "[S]\nA=1\n[T]\nB=2\n[s]\nA=3\nC=4", "S", "A", "1"},
@@ -138,6 +140,9 @@ const std::vector<TReaderCase>& ReaderCases() {
         {"DefaultForAListCutAsAValueInTwoBytes", "[S]\nA=1", "T", std::nullopt, "d", 2},
         {"DefaultForAListCutAsAValueInThreeBytes", "[S]\nA=1", "T", std::nullopt, "df", 3},
         {"DefaultForAListCutAsAValueInFiveBytes", "[S]\n[T]", "T", std::nullopt, "dflt", 5},
+        // Two bytes hold no name of a list, and a list that holds none is the default's
+        // (evidence: Wine alone).
+        {"NamesListedInTwoBytesGiveTheDefault", "[S]\nA=1", "S", std::nullopt, "d", 2},
         // The empty name of the first entry is found, though its text has no storage.
         {"EmptyNameAndValueFirstInASection", "[S]\n=\nA=1", "S", "", ""},
         {"EmptyNameFirstInASection", "[S]\n=Esc\nA=1", "S", "", "Esc"},
@@ -257,6 +262,31 @@ TEST(ProfileReaderLimits, KeyNamesBeyondTheBufferEndInTwoNuls) {
     EXPECT_EQ(Buffer[16382], '\0');
     if (!UnderWine()) { // Wine leaves the last byte as it was
         EXPECT_EQ(Buffer[16383], '\0');
+    }
+}
+
+// Where a name ends: the first "=" of the text, at any place of a word or past the last, and
+// never one just after the text, though the text's bytes go on in memory.
+TEST(ProfileReaderLimits, FindsTheFirstEqualsOfTheTextAlone) {
+    const struct {
+        std::string_view Bytes;
+        std::size_t Size; // of the text, the first bytes
+        std::size_t Equals;
+    } Cases[] = {
+        {"=", 1, 0},
+        {"a=b=c", 5, 1},
+        {"abcdefg=", 8, 7},
+        {"abcdefgh=", 9, 8},
+        {"abcdefghijklmno=x", 17, 15},
+        {"abcdefghijklmnopq=", 18, 17},
+        {"abc=", 3, std::string_view::npos},
+        {"abcdefg=", 7, std::string_view::npos},
+        {"abcdefghijklmno=", 15, std::string_view::npos},
+        {"abcdefghi=", 9, std::string_view::npos},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Bytes);
+        EXPECT_EQ(FindEquals(Case.Bytes.substr(0, Case.Size)), Case.Equals);
     }
 }
 
@@ -629,6 +659,43 @@ TEST(ScanProfileFile, WalksEveryLineByTheReadersRules) {
         (Dir.Path() / "missing.ini").string(), [&](const TProfileLine&) { Visited = true; });
     EXPECT_EQ(Missing.Status, TProfileFileStatus::Missing);
     EXPECT_FALSE(Visited);
+}
+
+// The encoding that a file's byte-order mark names, as a scan and a section's read tell it.
+TEST(ScanProfileFile, TellsTheEncodingOfTheMark) {
+    const struct {
+        const char* Name;
+        std::string Bytes; // "[S]" and "A=1" in the encoding
+        TProfileEncoding Encoding;
+    } Cases[] = {
+        {"NoMark", "[S]\nA=1\n", TProfileEncoding::Utf8},
+        {"Utf8Mark", "\xEF\xBB\xBF[S]\nA=1\n", TProfileEncoding::Utf8},
+        {"Utf16LittleEndian",
+         "\xFF\xFE[\0S\0]\0\n\0A\0=\0"
+         "1\0"s,
+         TProfileEncoding::Utf16Le},
+        {"Utf16BigEndian",
+         "\xFE\xFF\0[\0S\0]\0\n\0A\0=\0"
+         "1"s,
+         TProfileEncoding::Utf16Be},
+    };
+    testing::TTempDir Dir;
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const std::string File = Dir.Write("encoded.ini", Case.Bytes);
+        std::string Seen;
+        const TProfileFileResult Scan = ScanProfileFile(File, [&](const TProfileLine& Line) {
+            Seen += std::string(Line.Name) + "=" + std::string(Line.Value) + "|";
+        });
+        EXPECT_EQ(Scan.Status, TProfileFileStatus::Read);
+        EXPECT_EQ(Scan.Encoding, Case.Encoding);
+        EXPECT_EQ(Seen, "S=|A=1|");
+        TProfileSection Section;
+        EXPECT_EQ(ReadProfileSection(File, "S", Section).Encoding, Case.Encoding);
+        std::vector<char> Buffer(8);
+        EXPECT_EQ(Section.ReadProfileString("A", "dflt", Buffer), 1u);
+        EXPECT_STREQ(Buffer.data(), "1");
+    }
 }
 
 } // namespace
