@@ -68,6 +68,7 @@ const std::vector<TReaderCase>& ReaderCases() {
          "KeyboardMap", "MoveUp", "Ctrl+U"},
         {"OtherControlsAreNoBlanks", "[S]\nA=1\x1C\nB=2\x7F", "S", "B", "2\x7F"},
         {"HeaderNameIsTrimmed", "[ KeyboardMap ]\nMoveUp=U", "KeyboardMap", "MoveUp", "U"},
+        {"BlanksBeforeAHeaderTrim", "[S]\nA=1\n \t[T]\nB=2", "T", "B", "2"},
         {"HeaderWithoutBracketIsNoHeader", "[KeyboardMap\nMoveUp=U", "KeyboardMap", "MoveUp",
          "dflt"},
         {"HeaderRunsToTheLastBracket", "[a]b] junk\nA=1", "a]b", "A", "1"},
@@ -380,6 +381,20 @@ TEST(ProfileReaderBlocks, ShortReadsEndNoLineWhereTheyStop) {
                         std::string(125, 'd') + "]\n");
 }
 
+// Where a NUL stands, in characters from the line's start, blanks included, whatever blocks the
+// line runs across; a header tells none. A byte that continues a character is none of its own.
+TEST(ProfileReaderBlocks, TellsTheColumnOfANulWhateverTheBlocks) {
+    const std::string File = "[S]\n  A=\0x\n\t\tB\0=2\n[T\0]\n\xA9x=\0\n\xC3\xA9=\0\n"s;
+    for (const std::size_t BlockSize : {1, 2, 3, 5, 1 << 16}) {
+        SCOPED_TRACE(::testing::Message() << "blocks of " << BlockSize);
+        std::string Columns;
+        TProfileText(File, BlockSize).ScanLines([&](const TProfileLine& Line) {
+            Columns += std::to_string(Line.Number) + ":" + std::to_string(Line.NulColumn) + " ";
+        });
+        EXPECT_EQ(Columns, "1:0 2:5 3:4 4:0 5:3 6:3 ");
+    }
+}
+
 // A load reads no further than the header after its section.
 TEST(ProfileReaderBlocks, ALoadStopsReadingAtTheNextHeader) {
     TPiecesSource Source({"[S]\nA=1\n[T]\nB=2\n", "[S]\nC=3\n", "D=4\n"});
@@ -460,6 +475,28 @@ TEST(ProfileReaderLimits, MissingFileGivesTheDefault) {
     EXPECT_EQ(Ini.ReadProfileString("S", std::nullopt, "", Buffer), 0u);
 }
 
+// More lines without "=" than the reader keeps in memory (a megabyte of names), so that it reads
+// the section a second time for them: only those of the section, before an entry of their name,
+// hide it; those before any header, or in another section, do not.
+TEST(ProfileReaderLimits, LinesWithoutEqualsReadAgainHideOnlyTheirSections) {
+    std::string File = "Close\n[Other]\nMoveUp\n[S]\nHidden\n";
+    for (int I = 0; I < 30000; ++I) {
+        char Name[8];
+        std::snprintf(Name, sizeof Name, "T%05d", I);
+        File += Name + "\n"s;
+    }
+    File += "MoveUp=Ctrl+U\nClose=Esc\nHidden=1\n";
+    TProfileText Text(File);
+    const std::pair<const char*, const char*> Cases[] = {
+        {"MoveUp", "Ctrl+U"}, {"Close", "Esc"}, {"Hidden", "dflt"}, {"T00000", "dflt"}};
+    for (const auto& [Key, Value] : Cases) {
+        SCOPED_TRACE(Key);
+        std::vector<char> Buffer(16);
+        Text.ReadProfileString("S", Key, "dflt", Buffer);
+        EXPECT_STREQ(Buffer.data(), Value);
+    }
+}
+
 // Lines longer than the reader keeps whole (64 KiB), which it keeps only as far as the key map's
 // buffers read them: what each read answers is what the whole line gives, whichever part of the
 // line is long, and wherever its blocks end.
@@ -493,10 +530,13 @@ TEST(ProfileReaderLimits, LongLinesReadAsTheirWholeText) {
         {"BlanksBeforeTheValueTrim", Map + "A=" + Blanks + "Ctrl+U" + Blanks + "\n", "A", "Ctrl+U"},
         {"BlanksInsideTheValueStay", Map + "A=a" + Blanks + "b\n", "A",
          "a" + std::string(2046, ' ')},
+        {"EachBlankRunOfALongLinesValueStays", Map + "A=Ctrl + U" + Blanks + "\n", "A", "Ctrl + U"},
         {"NulEndsALongValue", Map + "A=ab \0"s + Long + "\n", "A", "ab "},
         {"QuoteBeforeANulCounts", Map + "A='" + Long + "'\0"s + Long + "\n", "A",
          std::string(2047, 'x')},
         {"BlankBeforeANulKeepsTheQuote", Map + "A='" + Long + "' \0"s + Long + "\n", "A",
+         "'" + std::string(2046, 'x')},
+        {"QuoteAfterANulIsNoPartOfTheValue", Map + "A='" + Long + "' \0'"s + Long + "\n", "A",
          "'" + std::string(2046, 'x')},
         {"LongNameIsListedCut", Map + "B=1\n" + Long + "=v\nC=2\n", std::nullopt,
          "B\0"s + std::string(16382 - 2, 'x'), 16384},
@@ -518,6 +558,10 @@ TEST(ProfileReaderLimits, LongLinesReadAsTheirWholeText) {
         {"LongHeaderEndsTheSection", Map + "A=1\n[" + Long + "]\nB=2\n", std::nullopt, "A\0"s},
         {"BracketWithoutCloseIsAnEntry", Map + "[" + Long + "=v\nA=1\n", std::nullopt,
          "[" + std::string(16381, 'x'), 16384},
+        {"BlanksAfterABracketWithoutClose", Map + "[" + Blanks + "x=v\n", std::nullopt,
+         "[" + std::string(16381, ' '), 16384},
+        {"BracketsInsideALongHeaderName", "[KeyboardMap]" + Blanks + "]\nA=1\n" + Map + "A=2\n",
+         "A", "2"},
         {"LongLineOutsideTheSection",
          "[Other]\nA=" + Long + "\n" + Long + "\n[" + Long + "\n" + Map + "A=1\n", "A", "1"},
     };
@@ -636,6 +680,59 @@ TEST(ProfileSectionRead, KeepsALongValuesFirstBytesAndItsLast) {
         EXPECT_EQ(Section.Entries()[2].Name, "");
         EXPECT_EQ(Section.Entries()[2].Value, "b" + std::string(2047, 'x') + "e");
     }
+}
+
+// A long line's value as the section keeps it, which a tool reads: its first 2,048 bytes and its
+// last, as the whole line would give them, the blanks before a NUL included.
+TEST(ProfileSectionRead, KeepsALongLinesValueAsItsWholeTextWould) {
+    const std::string Long(70000, 'x');
+    const struct {
+        const char* Name;
+        std::string Line;
+        std::string Kept;
+    } Cases[] = {
+        {"BlanksPastTheKeptBytesBeforeANul", "A=" + std::string(2047, 'y') + "     \0"s + Long,
+         std::string(2047, 'y') + "  "},
+        {"ABlankLastBeforeANul", "A='" + Long + "' \0"s + Long, "'" + std::string(2047, 'x') + " "},
+    };
+    testing::TTempDir Dir;
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TProfileSection Section;
+        ReadProfileSection(Dir.Write("long.ini", "[S]\n" + Case.Line + "\n"), "S", Section);
+        ASSERT_EQ(Section.Entries().size(), 1u);
+        ExpectSameLong(std::string(Section.Entries()[0].Value), Case.Kept);
+    }
+}
+
+// A section read into one that held another keeps nothing of it, found or not.
+TEST(ProfileSectionRead, ReplacesWhatTheSectionHeld) {
+    testing::TTempDir Dir;
+    const std::string File = Dir.Write("two.ini", "[S]\nA=1\n[T]\nB=2\n");
+    TProfileSection Section;
+    ReadProfileSection(File, "S", Section);
+    ASSERT_TRUE(Section.Found());
+    ReadProfileSection(File, "U", Section);
+    EXPECT_FALSE(Section.Found());
+    EXPECT_TRUE(Section.Entries().empty());
+    std::vector<char> Buffer(8);
+    EXPECT_EQ(Section.ReadProfileString("A", "dflt", Buffer), 4u);
+    EXPECT_STREQ(Buffer.data(), "dflt");
+}
+
+// A read with a visitor shows it the headers and the section's lines, and keeps the section's
+// entries only, though it reads on to the end.
+TEST(ProfileSectionRead, AVisitorSeesTheHeadersAndTheSectionsLines) {
+    testing::TTempDir Dir;
+    const std::string File = Dir.Write("visit.ini", "X=0\n[S]\nA=1\n[T]\nB=2\n[U]\nC=3\n");
+    std::string Seen;
+    TProfileSection Section;
+    ReadProfileSection(File, "S", Section, [&](const TProfileLine& Line) {
+        Seen += std::to_string(Line.Number) + " [" + std::string(Line.Name) + "]\n";
+    });
+    EXPECT_EQ(Seen, "2 [S]\n3 [A]\n4 [T]\n6 [U]\n");
+    ASSERT_EQ(Section.Entries().size(), 1u);
+    EXPECT_EQ(Section.Entries()[0].Name, "A");
 }
 
 // A file's every line, as a tool walks it: numbered from 1 whatever ends the lines, each of
