@@ -141,9 +141,6 @@ const std::vector<TReaderCase>& ReaderCases() {
         {"DefaultForAListCutAsAValueInTwoBytes", "[S]\nA=1", "T", std::nullopt, "d", 2},
         {"DefaultForAListCutAsAValueInThreeBytes", "[S]\nA=1", "T", std::nullopt, "df", 3},
         {"DefaultForAListCutAsAValueInFiveBytes", "[S]\n[T]", "T", std::nullopt, "dflt", 5},
-        // Two bytes hold no name of a list, and a list that holds none is the default's
-        // (evidence: Wine alone).
-        {"NamesListedInTwoBytesGiveTheDefault", "[S]\nA=1", "S", std::nullopt, "d", 2},
         // The empty name of the first entry is found, though its text has no storage.
         {"EmptyNameAndValueFirstInASection", "[S]\n=\nA=1", "S", "", ""},
         {"EmptyNameFirstInASection", "[S]\n=Esc\nA=1", "S", "", "Esc"},
@@ -530,7 +527,8 @@ TEST(ProfileReaderLimits, LongLinesReadAsTheirWholeText) {
         {"BlanksBeforeTheValueTrim", Map + "A=" + Blanks + "Ctrl+U" + Blanks + "\n", "A", "Ctrl+U"},
         {"BlanksInsideTheValueStay", Map + "A=a" + Blanks + "b\n", "A",
          "a" + std::string(2046, ' ')},
-        {"EachBlankRunOfALongLinesValueStays", Map + "A=Ctrl + U" + Blanks + "\n", "A", "Ctrl + U"},
+        {"EachBlankRunOfALongLinesValueStays", Map + "A=Ctrl + Shift + U" + Blanks + "\n", "A",
+         "Ctrl + Shift + U"},
         {"NulEndsALongValue", Map + "A=ab \0"s + Long + "\n", "A", "ab "},
         {"QuoteBeforeANulCounts", Map + "A='" + Long + "'\0"s + Long + "\n", "A",
          std::string(2047, 'x')},
@@ -595,6 +593,9 @@ TEST(ProfileReaderLimits, SmallBuffersTakeNoByteTooMany) {
     } Cases[] = {
         {"ValueIntoNoBuffer", "A", 0, 0, ""},
         {"ListIntoOneByte", std::nullopt, 1, 0, "\0"s},
+        // Two bytes hold no name, and a list that holds none is the default's, as Wine's
+        // reader has it.
+        {"ListIntoTwoBytes", std::nullopt, 2, 1, "d\0"s},
         {"ListWithRoomToSpare", std::nullopt, 8, 4, "A\0B\0\0\x7F\x7F\x7F"s},
     };
     TProfileText Text("[S]\nA=1\nB=2\n");
