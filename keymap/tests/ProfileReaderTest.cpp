@@ -503,6 +503,7 @@ struct TLongLineCase {
     std::optional<std::string> Key; // none: the section's key names
     std::string Expected;
     std::size_t BufferSize = 2048;
+    std::string Section = "KeyboardMap";
 };
 
 // Long answers told by their size and where they first differ.
@@ -560,12 +561,14 @@ TEST(ProfileReaderLimits, LongLinesReadAsTheirWholeText) {
          "[" + std::string(16381, ' '), 16384},
         {"BracketsInsideALongHeaderName", "[KeyboardMap]" + Blanks + "]\nA=1\n" + Map + "A=2\n",
          "A", "2"},
+        {"LongHeaderNameEndsInABracket", "[KeyboardMap]" + Blanks + "]\nA=1\n", "A", "1", 2048,
+         "KeyboardMap]"},
         {"LongLineOutsideTheSection",
          "[Other]\nA=" + Long + "\n" + Long + "\n[" + Long + "\n" + Map + "A=1\n", "A", "1"},
     };
     for (const TLongLineCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        const TReaderCase Read_{Case.Name, Case.File,     "KeyboardMap",
+        const TReaderCase Read_{Case.Name, Case.File,     Case.Section,
                                 Case.Key,  Case.Expected, Case.BufferSize};
         testing::TTempDir Dir;
         TIniFile Ini(Dir.Write("long.ini", Case.File));
