@@ -762,6 +762,22 @@ TEST(ScanProfileFile, WalksEveryLineByTheReadersRules) {
     EXPECT_FALSE(Visited);
 }
 
+// A visitor sees every line whole, however long: the key map's cut is only for reads without one.
+TEST(ScanProfileFile, AVisitorSeesALongLineWhole) {
+    const std::string Long(70000, 'x');
+    testing::TTempDir Dir;
+    const std::string File = Dir.Write("long.ini", "[S]\nA=" + Long + "y\n" + Long + "z=v\n");
+    std::string Seen;
+    const auto See = [&](const TProfileLine& Line) {
+        Seen += std::to_string(Line.Name.size()) + " " + std::to_string(Line.Value.size()) + " " +
+                std::string(Line.Name.substr(0, 1)) + std::string(Line.Value.substr(0, 1)) + "\n";
+    };
+    ScanProfileFile(File, See);
+    TProfileSection Section;
+    ReadProfileSection(File, "S", Section, See);
+    EXPECT_EQ(Seen, "1 0 S\n1 70001 Ax\n70001 1 xv\n1 0 S\n1 70001 Ax\n70001 1 xv\n");
+}
+
 // The encoding that a file's byte-order mark names, as a scan and a section's read tell it.
 TEST(ScanProfileFile, TellsTheEncodingOfTheMark) {
     const struct {
