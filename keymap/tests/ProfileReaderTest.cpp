@@ -725,10 +725,11 @@ TEST(ProfileSectionRead, ReplacesWhatTheSectionHeld) {
 }
 
 // A read with a visitor shows it the headers and the section's lines, and keeps the section's
-// entries only, though it reads on to the end.
+// entries only, though it reads on to the end: a later line that begins with "[" but is no
+// header is neither.
 TEST(ProfileSectionRead, AVisitorSeesTheHeadersAndTheSectionsLines) {
     testing::TTempDir Dir;
-    const std::string File = Dir.Write("visit.ini", "X=0\n[S]\nA=1\n[T]\nB=2\n[U]\nC=3\n");
+    const std::string File = Dir.Write("visit.ini", "X=0\n[S]\nA=1\n[T]\n[B=2\n[U]\nC=3\n");
     std::string Seen;
     TProfileSection Section;
     ReadProfileSection(File, "S", Section, [&](const TProfileLine& Line) {
