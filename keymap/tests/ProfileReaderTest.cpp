@@ -474,9 +474,9 @@ TEST(ProfileReaderLimits, MissingFileGivesTheDefault) {
 
 // More lines without "=" than the reader keeps in memory (a megabyte of names), so that it reads
 // the section a second time for them: only those of the section, before an entry of their name,
-// hide it; those before any header, or in another section, do not.
+// hide it; those before any header, or in another section, do not, nor does an entry's value.
 TEST(ProfileReaderLimits, LinesWithoutEqualsReadAgainHideOnlyTheirSections) {
-    std::string File = "Close\n[Other]\nMoveUp\n[S]\nHidden\n";
+    std::string File = "Close\n[Other]\nMoveUp\n[S]\nAlias=MoveUp\nHidden\n";
     for (int I = 0; I < 30000; ++I) {
         char Name[8];
         std::snprintf(Name, sizeof Name, "T%05d", I);
