@@ -309,6 +309,10 @@ void TProfileSection::TImpl::AddWithoutValue(std::size_t Line, std::string_view 
 }
 
 void TProfileSection::TImpl::SeeWithoutValue(std::size_t Line, std::string_view Name) {
+    // The entries are found by name: a list that never filled has no index yet.
+    if (!Indexed) {
+        IndexAll();
+    }
     const std::size_t Found = Find(Name, Names.HashOf(Name));
     if (Found != TNameIndex::NoItem && Entries[Found].Line > Line) {
         Hidden.push_back(static_cast<std::uint32_t>(Found));

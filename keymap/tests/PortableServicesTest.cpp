@@ -213,6 +213,42 @@ TEST(PortableIniFile, ToldMissingApartFromUnreadable) {
     }
 }
 
+// A regular file whose read fails is unreadable, by the system's reason, and is read no more:
+// the speed of the loopback device, a sysfs file of 4,096 bytes whose every read fails. The read
+// runs in a child that an alarm ends, so that a reader that tried again for ever could not hold
+// the suite.
+TEST(PortableIniFile, AFileWhoseReadFailsIsUnreadable) {
+    const char* const File = "/sys/class/net/lo/speed";
+    {
+        const int Fd = ::open(File, O_RDONLY);
+        char Byte = 0;
+        const bool Fails = Fd >= 0 && ::read(Fd, &Byte, 1) < 0 && errno == EINVAL;
+        if (Fd >= 0) {
+            ::close(Fd);
+        }
+        if (!Fails) {
+            GTEST_SKIP() << File << " is not here, or reads";
+        }
+    }
+    const pid_t Child = ::fork();
+    ASSERT_GE(Child, 0);
+    if (Child == 0) {
+        ::alarm(10);
+        TProfileSection Section;
+        const TProfileFileResult Result = ReadProfileSection(File, "S", Section);
+        ::_exit(Result.Status == TProfileFileStatus::Unreadable &&
+                        Result.Error == std::error_code(EINVAL, std::generic_category()) &&
+                        !Section.Found()
+                    ? 0
+                    : 1);
+    }
+    int Status = 0;
+    ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
+    EXPECT_TRUE(WIFEXITED(Status))
+        << "the read did not end (signal " << (WIFSIGNALED(Status) ? WTERMSIG(Status) : 0) << ")";
+    EXPECT_EQ(WIFEXITED(Status) ? WEXITSTATUS(Status) : -1, 0) << "not told unreadable (EINVAL)";
+}
+
 // A stream that fails partway through the section leaves the section not found, and tells the
 // system's reason, or EIO where the stream gives none.
 TEST(PortableIniFile, AStreamThatFailsReadsAsNoSection) {

@@ -2,6 +2,7 @@
 // platform and through the portable parser, so that both read a file the same way.
 
 #include "ProfileReader.h"
+#include "Bits.h"
 #include "IniFile.h"
 #include "ProfileText.h"
 #include "keymap/ProfileFile.h"
@@ -67,6 +68,7 @@ const std::vector<TReaderCase>& ReaderCases() {
          "KeyboardMap", "MoveUp", "Ctrl+U"},
         {"OtherControlsAreNoBlanks", "[S]\nA=1\x1C\nB=2\x7F", "S", "B", "2\x7F"},
         {"HeaderNameIsTrimmed", "[ KeyboardMap ]\nMoveUp=U", "KeyboardMap", "MoveUp", "U"},
+        {"BlanksBeforeAHeaderTrim", "[S]\nA=1\n \t[T]\nB=2", "T", "B", "2"},
         {"HeaderWithoutBracketIsNoHeader", "[KeyboardMap\nMoveUp=U", "KeyboardMap", "MoveUp",
          "dflt"},
         {"HeaderRunsToTheLastBracket", "[a]b] junk\nA=1", "a]b", "A", "1"},
@@ -103,6 +105,7 @@ const std::vector<TReaderCase>& ReaderCases() {
         {"MismatchedQuotesKept", "[KeyboardMap]\nMoveUp=\"Ctrl+U'", "KeyboardMap", "MoveUp",
          "\"Ctrl+U'"},
         {"LoneQuoteKept", "[S]\nA=\"", "S", "A", "\""},
+        {"QuotesAroundNothingReadEmpty", "[S]\nA=\"\"", "S", "A", ""},
         {"FirstOfDuplicateKeysWins", "[S]\nA=1\na=2", "S", "A", "1"},
         {"DuplicateKeysAreAllListed", "[S]\nA=1\na=2", "S", std::nullopt, "A\0a\0"s},
         {"FirstOfDuplicateSectionsCounts", "[S]\nA=1\n[T]\nB=2\n[s]\nA=3\nC=4", "S", "A", "1"},
@@ -260,6 +263,31 @@ TEST(ProfileReaderLimits, KeyNamesBeyondTheBufferEndInTwoNuls) {
     }
 }
 
+// Where a name ends: the first "=" of the text, at any place of a word or past the last, and
+// never one just after the text, though the text's bytes go on in memory.
+TEST(ProfileReaderLimits, FindsTheFirstEqualsOfTheTextAlone) {
+    const struct {
+        std::string_view Bytes;
+        std::size_t Size; // of the text, the first bytes
+        std::size_t Equals;
+    } Cases[] = {
+        {"=", 1, 0},
+        {"a=b=c", 5, 1},
+        {"abcdefg=", 8, 7},
+        {"abcdefgh=", 9, 8},
+        {"abcdefghijklmno=x", 17, 15},
+        {"abcdefghijklmnopq=", 18, 17},
+        {"abc=", 3, std::string_view::npos},
+        {"abcdefg=", 7, std::string_view::npos},
+        {"abcdefghijklmno=", 15, std::string_view::npos},
+        {"abcdefghi=", 9, std::string_view::npos},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Bytes);
+        EXPECT_EQ(FindEquals(Case.Bytes.substr(0, Case.Size)), Case.Equals);
+    }
+}
+
 // Every line as ScanLines reports it, one per row: number, kind, name, value.
 std::string Scanned(const std::string& File, std::size_t BlockSize) {
     std::string Out;
@@ -350,6 +378,20 @@ TEST(ProfileReaderBlocks, ShortReadsEndNoLineWhereTheyStop) {
                         std::string(125, 'd') + "]\n");
 }
 
+// Where a NUL stands, in characters from the line's start, blanks included, whatever blocks the
+// line runs across; a header tells none. A byte that continues a character is none of its own.
+TEST(ProfileReaderBlocks, TellsTheColumnOfANulWhateverTheBlocks) {
+    const std::string File = "[S]\n  A=\0x\n\t\tB\0=2\n[T\0]\n\xA9x=\0\n\xC3\xA9=\0\n"s;
+    for (const std::size_t BlockSize : {1, 2, 3, 5, 1 << 16}) {
+        SCOPED_TRACE(::testing::Message() << "blocks of " << BlockSize);
+        std::string Columns;
+        TProfileText(File, BlockSize).ScanLines([&](const TProfileLine& Line) {
+            Columns += std::to_string(Line.Number) + ":" + std::to_string(Line.NulColumn) + " ";
+        });
+        EXPECT_EQ(Columns, "1:0 2:5 3:4 4:0 5:3 6:3 ");
+    }
+}
+
 // A load reads no further than the header after its section.
 TEST(ProfileReaderBlocks, ALoadStopsReadingAtTheNextHeader) {
     TPiecesSource Source({"[S]\nA=1\n[T]\nB=2\n", "[S]\nC=3\n", "D=4\n"});
@@ -430,6 +472,28 @@ TEST(ProfileReaderLimits, MissingFileGivesTheDefault) {
     EXPECT_EQ(Ini.ReadProfileString("S", std::nullopt, "", Buffer), 0u);
 }
 
+// More lines without "=" than the reader keeps in memory (a megabyte of names), so that it reads
+// the section a second time for them: only those of the section, before an entry of their name,
+// hide it; those before any header, or in another section, do not, nor does an entry's value.
+TEST(ProfileReaderLimits, LinesWithoutEqualsReadAgainHideOnlyTheirSections) {
+    std::string File = "Close\n[Other]\nMoveUp\n[S]\nAlias=MoveUp\nHidden\n";
+    for (int I = 0; I < 30000; ++I) {
+        char Name[8];
+        std::snprintf(Name, sizeof Name, "T%05d", I);
+        File += Name + "\n"s;
+    }
+    File += "MoveUp=Ctrl+U\nClose=Esc\nHidden=1\n";
+    TProfileText Text(File);
+    const std::pair<const char*, const char*> Cases[] = {
+        {"MoveUp", "Ctrl+U"}, {"Close", "Esc"}, {"Hidden", "dflt"}, {"T00000", "dflt"}};
+    for (const auto& [Key, Value] : Cases) {
+        SCOPED_TRACE(Key);
+        std::vector<char> Buffer(16);
+        Text.ReadProfileString("S", Key, "dflt", Buffer);
+        EXPECT_STREQ(Buffer.data(), Value);
+    }
+}
+
 // Lines longer than the reader keeps whole (64 KiB), which it keeps only as far as the key map's
 // buffers read them: what each read answers is what the whole line gives, whichever part of the
 // line is long, and wherever its blocks end.
@@ -439,6 +503,7 @@ struct TLongLineCase {
     std::optional<std::string> Key; // none: the section's key names
     std::string Expected;
     std::size_t BufferSize = 2048;
+    std::string Section = "KeyboardMap";
 };
 
 // Long answers told by their size and where they first differ.
@@ -463,10 +528,14 @@ TEST(ProfileReaderLimits, LongLinesReadAsTheirWholeText) {
         {"BlanksBeforeTheValueTrim", Map + "A=" + Blanks + "Ctrl+U" + Blanks + "\n", "A", "Ctrl+U"},
         {"BlanksInsideTheValueStay", Map + "A=a" + Blanks + "b\n", "A",
          "a" + std::string(2046, ' ')},
+        {"EachBlankRunOfALongLinesValueStays", Map + "A=Ctrl + Shift + U" + Blanks + "\n", "A",
+         "Ctrl + Shift + U"},
         {"NulEndsALongValue", Map + "A=ab \0"s + Long + "\n", "A", "ab "},
         {"QuoteBeforeANulCounts", Map + "A='" + Long + "'\0"s + Long + "\n", "A",
          std::string(2047, 'x')},
         {"BlankBeforeANulKeepsTheQuote", Map + "A='" + Long + "' \0"s + Long + "\n", "A",
+         "'" + std::string(2046, 'x')},
+        {"QuoteAfterANulIsNoPartOfTheValue", Map + "A='" + Long + "' \0'"s + Long + "\n", "A",
          "'" + std::string(2046, 'x')},
         {"LongNameIsListedCut", Map + "B=1\n" + Long + "=v\nC=2\n", std::nullopt,
          "B\0"s + std::string(16382 - 2, 'x'), 16384},
@@ -488,12 +557,18 @@ TEST(ProfileReaderLimits, LongLinesReadAsTheirWholeText) {
         {"LongHeaderEndsTheSection", Map + "A=1\n[" + Long + "]\nB=2\n", std::nullopt, "A\0"s},
         {"BracketWithoutCloseIsAnEntry", Map + "[" + Long + "=v\nA=1\n", std::nullopt,
          "[" + std::string(16381, 'x'), 16384},
+        {"BlanksAfterABracketWithoutClose", Map + "[" + Blanks + "x=v\n", std::nullopt,
+         "[" + std::string(16381, ' '), 16384},
+        {"BracketsInsideALongHeaderName", "[KeyboardMap]" + Blanks + "]\nA=1\n" + Map + "A=2\n",
+         "A", "2"},
+        {"LongHeaderNameEndsInABracket", "[KeyboardMap]" + Blanks + "]\nA=1\n", "A", "1", 2048,
+         "KeyboardMap]"},
         {"LongLineOutsideTheSection",
          "[Other]\nA=" + Long + "\n" + Long + "\n[" + Long + "\n" + Map + "A=1\n", "A", "1"},
     };
     for (const TLongLineCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        const TReaderCase Read_{Case.Name, Case.File,     "KeyboardMap",
+        const TReaderCase Read_{Case.Name, Case.File,     Case.Section,
                                 Case.Key,  Case.Expected, Case.BufferSize};
         testing::TTempDir Dir;
         TIniFile Ini(Dir.Write("long.ini", Case.File));
@@ -521,6 +596,9 @@ TEST(ProfileReaderLimits, SmallBuffersTakeNoByteTooMany) {
     } Cases[] = {
         {"ValueIntoNoBuffer", "A", 0, 0, ""},
         {"ListIntoOneByte", std::nullopt, 1, 0, "\0"s},
+        // Two bytes hold no name, and a list that holds none is the default's, as Wine's
+        // reader has it.
+        {"ListIntoTwoBytes", std::nullopt, 2, 1, "d\0"s},
         {"ListWithRoomToSpare", std::nullopt, 8, 4, "A\0B\0\0\x7F\x7F\x7F"s},
     };
     TProfileText Text("[S]\nA=1\nB=2\n");
@@ -608,6 +686,60 @@ TEST(ProfileSectionRead, KeepsALongValuesFirstBytesAndItsLast) {
     }
 }
 
+// A long line's value as the section keeps it, which a tool reads: its first 2,048 bytes and its
+// last, as the whole line would give them, the blanks before a NUL included.
+TEST(ProfileSectionRead, KeepsALongLinesValueAsItsWholeTextWould) {
+    const std::string Long(70000, 'x');
+    const struct {
+        const char* Name;
+        std::string Line;
+        std::string Kept;
+    } Cases[] = {
+        {"BlanksPastTheKeptBytesBeforeANul", "A=" + std::string(2047, 'y') + "     \0"s + Long,
+         std::string(2047, 'y') + "  "},
+        {"ABlankLastBeforeANul", "A='" + Long + "' \0"s + Long, "'" + std::string(2047, 'x') + " "},
+    };
+    testing::TTempDir Dir;
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TProfileSection Section;
+        ReadProfileSection(Dir.Write("long.ini", "[S]\n" + Case.Line + "\n"), "S", Section);
+        ASSERT_EQ(Section.Entries().size(), 1u);
+        ExpectSameLong(std::string(Section.Entries()[0].Value), Case.Kept);
+    }
+}
+
+// A section read into one that held another keeps nothing of it, found or not.
+TEST(ProfileSectionRead, ReplacesWhatTheSectionHeld) {
+    testing::TTempDir Dir;
+    const std::string File = Dir.Write("two.ini", "[S]\nA=1\n[T]\nB=2\n");
+    TProfileSection Section;
+    ReadProfileSection(File, "S", Section);
+    ASSERT_TRUE(Section.Found());
+    ReadProfileSection(File, "U", Section);
+    EXPECT_FALSE(Section.Found());
+    EXPECT_TRUE(Section.Entries().empty());
+    std::vector<char> Buffer(8);
+    EXPECT_EQ(Section.ReadProfileString("A", "dflt", Buffer), 4u);
+    EXPECT_STREQ(Buffer.data(), "dflt");
+}
+
+// A read with a visitor shows it the headers and the section's lines, and keeps the section's
+// entries only, though it reads on to the end: a later line that begins with "[" but is no
+// header is neither.
+TEST(ProfileSectionRead, AVisitorSeesTheHeadersAndTheSectionsLines) {
+    testing::TTempDir Dir;
+    const std::string File = Dir.Write("visit.ini", "X=0\n[S]\nA=1\n[T]\n[B=2\n[U]\nC=3\n");
+    std::string Seen;
+    TProfileSection Section;
+    ReadProfileSection(File, "S", Section, [&](const TProfileLine& Line) {
+        Seen += std::to_string(Line.Number) + " [" + std::string(Line.Name) + "]\n";
+    });
+    EXPECT_EQ(Seen, "2 [S]\n3 [A]\n4 [T]\n6 [U]\n");
+    ASSERT_EQ(Section.Entries().size(), 1u);
+    EXPECT_EQ(Section.Entries()[0].Name, "A");
+}
+
 // A file's every line, as a tool walks it: numbered from 1 whatever ends the lines, each of
 // its kind, names and values trimmed; a file that does not read is told, not walked.
 TEST(ScanProfileFile, WalksEveryLineByTheReadersRules) {
@@ -629,6 +761,59 @@ TEST(ScanProfileFile, WalksEveryLineByTheReadersRules) {
         (Dir.Path() / "missing.ini").string(), [&](const TProfileLine&) { Visited = true; });
     EXPECT_EQ(Missing.Status, TProfileFileStatus::Missing);
     EXPECT_FALSE(Visited);
+}
+
+// A visitor sees every line whole, however long: the key map's cut is only for reads without one.
+TEST(ScanProfileFile, AVisitorSeesALongLineWhole) {
+    const std::string Long(70000, 'x');
+    testing::TTempDir Dir;
+    const std::string File = Dir.Write("long.ini", "[S]\nA=" + Long + "y\n" + Long + "z=v\n");
+    std::string Seen;
+    const auto See = [&](const TProfileLine& Line) {
+        Seen += std::to_string(Line.Name.size()) + " " + std::to_string(Line.Value.size()) + " " +
+                std::string(Line.Name.substr(0, 1)) + std::string(Line.Value.substr(0, 1)) + "\n";
+    };
+    ScanProfileFile(File, See);
+    TProfileSection Section;
+    ReadProfileSection(File, "S", Section, See);
+    EXPECT_EQ(Seen, "1 0 S\n1 70001 Ax\n70001 1 xv\n1 0 S\n1 70001 Ax\n70001 1 xv\n");
+}
+
+// The encoding that a file's byte-order mark names, as a scan and a section's read tell it.
+TEST(ScanProfileFile, TellsTheEncodingOfTheMark) {
+    const struct {
+        const char* Name;
+        std::string Bytes; // "[S]" and "A=1" in the encoding
+        TProfileEncoding Encoding;
+    } Cases[] = {
+        {"NoMark", "[S]\nA=1\n", TProfileEncoding::Utf8},
+        {"Utf8Mark", "\xEF\xBB\xBF[S]\nA=1\n", TProfileEncoding::Utf8},
+        {"Utf16LittleEndian",
+         "\xFF\xFE[\0S\0]\0\n\0A\0=\0"
+         "1\0"s,
+         TProfileEncoding::Utf16Le},
+        {"Utf16BigEndian",
+         "\xFE\xFF\0[\0S\0]\0\n\0A\0=\0"
+         "1"s,
+         TProfileEncoding::Utf16Be},
+    };
+    testing::TTempDir Dir;
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const std::string File = Dir.Write("encoded.ini", Case.Bytes);
+        std::string Seen;
+        const TProfileFileResult Scan = ScanProfileFile(File, [&](const TProfileLine& Line) {
+            Seen += std::string(Line.Name) + "=" + std::string(Line.Value) + "|";
+        });
+        EXPECT_EQ(Scan.Status, TProfileFileStatus::Read);
+        EXPECT_EQ(Scan.Encoding, Case.Encoding);
+        EXPECT_EQ(Seen, "S=|A=1|");
+        TProfileSection Section;
+        EXPECT_EQ(ReadProfileSection(File, "S", Section).Encoding, Case.Encoding);
+        std::vector<char> Buffer(8);
+        EXPECT_EQ(Section.ReadProfileString("A", "dflt", Buffer), 1u);
+        EXPECT_STREQ(Buffer.data(), "1");
+    }
 }
 
 } // namespace
