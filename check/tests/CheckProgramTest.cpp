@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace keymap::check {
 namespace {
@@ -218,7 +219,30 @@ TEST(CheckProgram, WritesOutWarningsPastWhatItHoldsInMemory) {
     for (int I = 0; I < 20000; ++I) {
         File.append("[KeyboardMap]\n");
     }
+    // A temporary folder of the run's own, which it leaves as it found it.
+    const std::wstring Scratch = Wide(Dir.Path()) + L"\\scratch";
+    ASSERT_TRUE(CreateDirectoryW(Scratch.c_str(), nullptr));
+    wchar_t Saved[2][MAX_PATH] = {};
+    const DWORD SavedTmp = GetEnvironmentVariableW(L"TMP", Saved[0], MAX_PATH);
+    const DWORD SavedTemp = GetEnvironmentVariableW(L"TEMP", Saved[1], MAX_PATH);
+    SetEnvironmentVariableW(L"TMP", Scratch.c_str());
+    SetEnvironmentVariableW(L"TEMP", Scratch.c_str());
     const TRun Run = RunOnStandardInput(Dir, File);
+    SetEnvironmentVariableW(L"TMP", SavedTmp != 0 ? Saved[0] : nullptr);
+    SetEnvironmentVariableW(L"TEMP", SavedTemp != 0 ? Saved[1] : nullptr);
+    std::vector<std::wstring> Left;
+    WIN32_FIND_DATAW Found{};
+    const HANDLE Search = FindFirstFileW((Scratch + L"\\*").c_str(), &Found);
+    for (BOOL More = Search != INVALID_HANDLE_VALUE; More; More = FindNextFileW(Search, &Found)) {
+        if (std::wstring_view(Found.cFileName) != L"." &&
+            std::wstring_view(Found.cFileName) != L"..") {
+            Left.emplace_back(Found.cFileName);
+        }
+    }
+    if (Search != INVALID_HANDLE_VALUE) {
+        FindClose(Search);
+    }
+    EXPECT_EQ(Left.size(), 0u) << Utf8(Left.empty() ? L"" : Left.front());
     EXPECT_EQ(Run.Status, 1u) << Run.Out.substr(0, 2000);
     const std::size_t Warnings = Run.Out.find("\nwarnings:\n");
     ASSERT_NE(Warnings, std::string::npos) << Run.Out.substr(0, 2000);
