@@ -87,6 +87,8 @@ TEST(Win32FileNames, ReadTheProfileOfAPathOfAnyLength) {
         std::vector<char> Value(64);
         const std::uint32_t Count = Ini.ReadProfileString("KeyboardMap", "MoveUp", "", Value);
         EXPECT_EQ(std::string(Value.data(), Count), "Ctrl+U");
+        // No room even for the NUL: nothing read.
+        EXPECT_EQ(Ini.ReadProfileString("KeyboardMap", "MoveUp", "", std::span<char>()), 0u);
         const std::string_view Keys[] = {"MoveUp", "Close"};
         std::vector<std::string> Values;
         Ini.ReadProfileValues("KeyboardMap", Keys, 64, [&](std::size_t, std::string_view Read) {
