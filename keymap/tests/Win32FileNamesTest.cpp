@@ -131,6 +131,13 @@ TEST(Win32FileNames, OpenOnlyARegularFile) {
     }
     CloseHandle(Lock);
 
+    // Closed with the reader: anyone may then open the file for himself alone.
+    { TRegularFile Closed(Regular); }
+    const HANDLE Alone = CreateFileW((Dir.Path().wstring() + L"\\map.ini").c_str(), GENERIC_READ, 0,
+                                     nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(Alone, INVALID_HANDLE_VALUE);
+    CloseHandle(Alone);
+
     // Read to its end, then again from its start, never past the size it had when opened.
     TRegularFile File(Regular);
     EXPECT_EQ(File.SizeBound(), 30u);
