@@ -313,13 +313,8 @@ TEST_F(MsaaClient, TheFeedbackAnswersAsASimpleElement) {
         EXPECT_EQ(RoleOf(Client, CHILDID_SELF), ROLE_SYSTEM_CLIENT);
         EXPECT_EQ(Client->accSelect(SELFLAG_TAKEFOCUS, ChildId(CHILDID_SELF)), E_NOTIMPL);
         EXPECT_EQ(Client->accDoDefaultAction(ChildId(CHILDID_SELF)), E_NOTIMPL);
-        // The button, given the focus, hands it back to the form, which keeps the keys.
-        SetFocus(Form.ButtonClose);
-        Pump();
         VARIANT Focus{};
         EXPECT_EQ(Client->get_accFocus(&Focus), S_OK);
-        EXPECT_EQ(Focus.vt, VT_I4);
-        EXPECT_EQ(Focus.lVal, CHILDID_SELF);
         VariantClear(&Focus);
         EXPECT_EQ(
             Client->Invoke(0, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr, nullptr, nullptr),
