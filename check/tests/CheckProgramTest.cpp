@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace keymap::check {
 namespace {
@@ -54,8 +55,9 @@ struct TRun {
     std::string Out; // line ends as LF
 };
 
-// Runs the checker in Folder with Arguments, its standard output read through a pipe.
-TRun RunChecker(const std::wstring& Folder, const std::wstring& Arguments) {
+// Runs the checker in Folder with Arguments, its standard output read through a pipe, its
+// standard input the test's own or Input.
+TRun RunChecker(const std::wstring& Folder, const std::wstring& Arguments, HANDLE Input = nullptr) {
     TRun Run;
     SECURITY_ATTRIBUTES Inherit{sizeof Inherit, nullptr, TRUE};
     HANDLE Read = nullptr;
@@ -68,7 +70,7 @@ TRun RunChecker(const std::wstring& Folder, const std::wstring& Arguments) {
     STARTUPINFOW Startup{};
     Startup.cb = sizeof Startup;
     Startup.dwFlags = STARTF_USESTDHANDLES;
-    Startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    Startup.hStdInput = Input != nullptr ? Input : GetStdHandle(STD_INPUT_HANDLE);
     Startup.hStdOutput = Write;
     Startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     std::wstring Command = L"\"" + CheckerPath() + L"\" " + Arguments;
@@ -174,6 +176,85 @@ TEST(CheckProgram, AHundredMegabyteNameIsReportedAsOnLinux) {
                       "names the reader lists: the program reads that name instead\n"
                       "  line 4: this entry is past the 16384 bytes of key names the reader lists: "
                       "the program never sees it\n");
+}
+
+// The checker given "-" with the file as its standard input: the report it gives for the file.
+TRun RunOnStandardInput(const testing::TTempDir& Dir, std::string_view Bytes) {
+    WriteTestFile(Wide(Dir.Path()), L"input.ini", {Bytes});
+    SECURITY_ATTRIBUTES Inherit{sizeof Inherit, nullptr, TRUE};
+    const HANDLE Input = CreateFileW((Wide(Dir.Path()) + L"\\input.ini").c_str(), GENERIC_READ,
+                                     FILE_SHARE_READ, &Inherit, OPEN_EXISTING, 0, nullptr);
+    if (Input == INVALID_HANDLE_VALUE) {
+        ADD_FAILURE() << "the input file could not be opened";
+        return {};
+    }
+    TRun Run = RunChecker(Wide(Dir.Path()), L"-", Input);
+    CloseHandle(Input);
+    return Run;
+}
+
+// Read as bytes, as a file is: a carriage return stays a line's end and a Ctrl+Z (the end of
+// a text stream) is one more byte of a comment.
+TEST(CheckProgram, ReadsStandardInputAsBytes) {
+    testing::TTempDir Dir;
+    const TRun Run = RunOnStandardInput(
+        Dir, "[KeyboardMap]\r\nMoveUp=Ctrl+U\r\n;\x1A stops no reader\r\nClose=Esc\r\n");
+    EXPECT_EQ(Run.Status, 0u) << Run.Out;
+    const std::string Report = Run.Out.substr(std::min(Run.Out.find('\n') + 1, Run.Out.size()));
+    EXPECT_EQ(Report, "standard input, section [KeyboardMap]\n"
+                      "\n"
+                      "line  key               value             shortcut  text\n"
+                      "   2  MoveUp            Ctrl+U            0x4055    Ctrl+U        MoveUp\n"
+                      "   4  Close             Esc               0x001B    Esc           Close\n"
+                      "\n"
+                      "MoveUp  0x4055  Ctrl+U\n"
+                      "Close   0x001B  Esc\n");
+}
+
+// More warnings than the checker holds in memory: the rest wait in a scratch file, and come
+// back whole and in order after the table.
+TEST(CheckProgram, WritesOutWarningsPastWhatItHoldsInMemory) {
+    testing::TTempDir Dir;
+    std::string File = "[KeyboardMap]\nMoveUp=Ctrl+U\nClose=Esc\n";
+    for (int I = 0; I < 20000; ++I) {
+        File.append("[KeyboardMap]\n");
+    }
+    // A temporary folder of the run's own, which it leaves as it found it.
+    const std::wstring Scratch = Wide(Dir.Path()) + L"\\scratch";
+    ASSERT_TRUE(CreateDirectoryW(Scratch.c_str(), nullptr));
+    wchar_t Saved[2][MAX_PATH] = {};
+    const DWORD SavedTmp = GetEnvironmentVariableW(L"TMP", Saved[0], MAX_PATH);
+    const DWORD SavedTemp = GetEnvironmentVariableW(L"TEMP", Saved[1], MAX_PATH);
+    SetEnvironmentVariableW(L"TMP", Scratch.c_str());
+    SetEnvironmentVariableW(L"TEMP", Scratch.c_str());
+    const TRun Run = RunOnStandardInput(Dir, File);
+    SetEnvironmentVariableW(L"TMP", SavedTmp != 0 ? Saved[0] : nullptr);
+    SetEnvironmentVariableW(L"TEMP", SavedTemp != 0 ? Saved[1] : nullptr);
+    std::vector<std::wstring> Left;
+    WIN32_FIND_DATAW Found{};
+    const HANDLE Search = FindFirstFileW((Scratch + L"\\*").c_str(), &Found);
+    for (BOOL More = Search != INVALID_HANDLE_VALUE; More; More = FindNextFileW(Search, &Found)) {
+        if (std::wstring_view(Found.cFileName) != L"." &&
+            std::wstring_view(Found.cFileName) != L"..") {
+            Left.emplace_back(Found.cFileName);
+        }
+    }
+    if (Search != INVALID_HANDLE_VALUE) {
+        FindClose(Search);
+    }
+    EXPECT_EQ(Left.size(), 0u) << Utf8(Left.empty() ? L"" : Left.front());
+    EXPECT_EQ(Run.Status, 1u) << Run.Out.substr(0, 2000);
+    const std::size_t Warnings = Run.Out.find("\nwarnings:\n");
+    ASSERT_NE(Warnings, std::string::npos) << Run.Out.substr(0, 2000);
+    const std::string_view Listed = std::string_view(Run.Out).substr(Warnings);
+    constexpr std::string_view Again =
+        ": [KeyboardMap] again: the reader ignores this section, only the first counts\n";
+    std::string Expected = "\nwarnings:\n";
+    for (int Line = 4; Line < 20004; ++Line) {
+        Expected.append("  line ").append(std::to_string(Line)).append(Again);
+    }
+    EXPECT_EQ(Listed.size(), Expected.size());
+    EXPECT_TRUE(Listed == Expected) << Listed.substr(0, 300);
 }
 
 // What the console of the process Id shows, a line for each row up to its cursor's, and the

@@ -270,6 +270,13 @@ TEST_F(LearntForm, PlacesEachControlAndItsFont) {
     GetWindowRect(FForm.Handle(), &Form);
     EXPECT_EQ(Form.right - Form.left, 560);
     EXPECT_EQ(Form.bottom - Form.top, 270);
+    // Framed as the system frames a window with a caption, no thicker.
+    RECT Frame{};
+    AdjustWindowRectEx(&Frame, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, FALSE, 0);
+    RECT Client{};
+    GetClientRect(FForm.Handle(), &Client);
+    EXPECT_EQ(Client.right, 560 - (Frame.right - Frame.left));
+    EXPECT_EQ(Client.bottom, 270 - (Frame.bottom - Frame.top));
 
     // In the form's client pixels; the shown text in a larger font than the rest.
     const struct {
@@ -294,6 +301,11 @@ TEST_F(LearntForm, PlacesEachControlAndItsFont) {
         EXPECT_EQ(Place.top, Expected.Place.top);
         EXPECT_EQ(Place.right, Expected.Place.right);
         EXPECT_EQ(Place.bottom, Expected.Place.bottom);
+        // No frame: the control's client is all of it.
+        RECT Client{};
+        GetClientRect(Window, &Client);
+        EXPECT_EQ(Client.right, Place.right - Place.left);
+        EXPECT_EQ(Client.bottom, Place.bottom - Place.top);
 
         const auto Font = reinterpret_cast<HFONT>(SendMessageW(Window, WM_GETFONT, 0, 0));
         ASSERT_NE(Font, nullptr);
@@ -335,16 +347,28 @@ TEST_F(LearntForm, LeavesNeitherItsWindowNorItsFontBehind) {
 }
 
 TEST_F(LearntForm, CopiesTheMoveUpLineAsText) {
+    // What the clipboard held before goes: a paste in any format gives the line.
+    const UINT Other = RegisterClipboardFormatW(L"keymap-learn-test-format");
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    const HGLOBAL Old = GlobalAlloc(GMEM_MOVEABLE, 4);
+    ASSERT_NE(SetClipboardData(Other, Old), nullptr);
+    CloseClipboard();
+
     const HWND Copy = Control("Copy the MoveUp line");
     ASSERT_NE(Copy, nullptr);
     SendMessageW(Copy, BM_CLICK, 0, 0);
     Pump();
+    EXPECT_FALSE(IsClipboardFormatAvailable(Other));
+    EXPECT_EQ(GetClipboardOwner(), FForm.Handle());
     // Closed again: anyone may open it now.
     ASSERT_TRUE(OpenClipboard(nullptr));
     const HANDLE Data = GetClipboardData(CF_UNICODETEXT);
     std::wstring Text;
     SIZE_T Size = 0;
     if (Data != nullptr) {
+        // Handed over unlocked.
+        EXPECT_EQ(GlobalFlags(Data) & GMEM_LOCKCOUNT, 0u);
         Size = GlobalSize(Data);
         const auto* Chars = static_cast<const wchar_t*>(GlobalLock(Data));
         Text.assign(Chars, Size / sizeof(wchar_t));

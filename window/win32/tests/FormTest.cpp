@@ -410,16 +410,20 @@ TEST_F(Win32Form, EachKeyIsPaintedOverTheLastOnTheButtonFace) {
     }
 }
 
-// A form gone takes its window with it.
+// A form gone takes its window and the button's font with it.
 TEST_F(Win32Form, ItsWindowGoesWithIt) {
     HWND Window = nullptr;
+    HGDIOBJ Font = nullptr;
     {
         TForm1 Form;
         Form.Show(SW_SHOWNORMAL);
         Window = Form.Handle();
         ASSERT_TRUE(IsWindow(Window));
+        Font = reinterpret_cast<HGDIOBJ>(SendMessageA(Form.ButtonClose, WM_GETFONT, 0, 0));
+        ASSERT_EQ(GetObjectType(Font), DWORD(OBJ_FONT));
     }
     EXPECT_FALSE(IsWindow(Window));
+    EXPECT_EQ(GetObjectType(Font), 0u);
 }
 
 // An overlapped window as the system frames one: a caption with its menu and buttons, and a

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace keymap::win32 {
@@ -216,6 +217,140 @@ TEST_F(MsaaClient, FindsTheFeedbackAndReadsEachNewText) {
     ASSERT_EQ(Client->accHitTest(Left + 5, Top + 5, &Hit), S_OK);
     EXPECT_EQ(Hit.vt, VT_I4);
     EXPECT_EQ(Hit.lVal, Feedback);
+    Client->Release();
+}
+
+VARIANT ChildId(LONG Child) {
+    VARIANT Id{};
+    Id.vt = VT_I4;
+    Id.lVal = Child;
+    return Id;
+}
+
+// The result of a question whose text answer is freed unread.
+template <class TAsk> HRESULT AskText(TAsk&& Ask) {
+    BSTR Text = nullptr;
+    const HRESULT Result = Ask(&Text);
+    SysFreeString(Text);
+    return Result;
+}
+
+LONG StateOf(IAccessible* Object, LONG Child) {
+    VARIANT State{};
+    const HRESULT Result = Object->get_accState(ChildId(Child), &State);
+    return Result == S_OK && State.vt == VT_I4 ? State.lVal : -1;
+}
+
+// The feedback answers as a simple element of the form's client, which answers for itself as
+// the system's client object; and once the form is gone, the object a reader still holds
+// answers that it is no longer connected.
+TEST_F(MsaaClient, TheFeedbackAnswersAsASimpleElement) {
+    IAccessible* Client = nullptr;
+    LONG Feedback = 0;
+    const auto Questions = [&](LONG Child) {
+        const VARIANT Id = ChildId(Child);
+        BSTR File = nullptr;
+        long Topic = 0;
+        VARIANT End{};
+        IDispatch* Object = nullptr;
+        std::vector<std::pair<std::string, HRESULT>> Answers = {
+            {"name", AskText([&](BSTR* Text) { return Client->get_accName(Id, Text); })},
+            {"value", AskText([&](BSTR* Text) { return Client->get_accValue(Id, Text); })},
+            {"description",
+             AskText([&](BSTR* Text) { return Client->get_accDescription(Id, Text); })},
+            {"help", AskText([&](BSTR* Text) { return Client->get_accHelp(Id, Text); })},
+            {"shortcut",
+             AskText([&](BSTR* Text) { return Client->get_accKeyboardShortcut(Id, Text); })},
+            {"default action",
+             AskText([&](BSTR* Text) { return Client->get_accDefaultAction(Id, Text); })},
+            {"help topic", Client->get_accHelpTopic(&File, Id, &Topic)},
+            {"select", Client->accSelect(SELFLAG_TAKEFOCUS, Id)},
+            {"do default action", Client->accDoDefaultAction(Id)},
+            {"navigate", Client->accNavigate(NAVDIR_NEXT, Id, &End)},
+            {"child", Client->get_accChild(Id, &Object)},
+        };
+        SysFreeString(File);
+        VariantClear(&End);
+        if (Object != nullptr) {
+            Object->Release();
+        }
+        return Answers;
+    };
+    {
+        TForm1 Form;
+        Form.Show(SW_SHOWNORMAL);
+        Pump();
+        ASSERT_EQ(AccessibleObjectFromWindow(Form.Handle(), OBJID_CLIENT, IID_IAccessible,
+                                             reinterpret_cast<void**>(&Client)),
+                  S_OK);
+        long Count = 0;
+        ASSERT_EQ(Client->get_accChildCount(&Count), S_OK);
+        Feedback = Count;
+        // Before a key: no name, and not shown.
+        EXPECT_EQ(AskText([&](BSTR* Text) { return Client->get_accName(ChildId(Feedback), Text); }),
+                  S_FALSE);
+        EXPECT_EQ(StateOf(Client, Feedback), STATE_SYSTEM_READONLY | STATE_SYSTEM_INVISIBLE);
+        SendKey(Form.Handle(), VK_UP);
+        Pump();
+        EXPECT_EQ(StateOf(Client, Feedback), STATE_SYSTEM_READONLY);
+        const std::vector<std::pair<std::string, HRESULT>> FeedbackAnswers = {
+            {"name", S_OK},
+            {"value", DISP_E_MEMBERNOTFOUND},
+            {"description", S_FALSE},
+            {"help", S_FALSE},
+            {"shortcut", S_FALSE},
+            {"default action", S_FALSE},
+            {"help topic", S_FALSE},
+            {"select", DISP_E_MEMBERNOTFOUND},
+            {"do default action", DISP_E_MEMBERNOTFOUND},
+            {"navigate", S_FALSE},
+            {"child", S_FALSE},
+        };
+        EXPECT_EQ(Questions(Feedback), FeedbackAnswers);
+
+        // The form itself, as the system's client object answers for it.
+        EXPECT_EQ(NameOf(Client, CHILDID_SELF), "Form1");
+        EXPECT_EQ(RoleOf(Client, CHILDID_SELF), ROLE_SYSTEM_CLIENT);
+        EXPECT_EQ(Client->accSelect(SELFLAG_TAKEFOCUS, ChildId(CHILDID_SELF)), E_NOTIMPL);
+        EXPECT_EQ(Client->accDoDefaultAction(ChildId(CHILDID_SELF)), E_NOTIMPL);
+        VARIANT Focus{};
+        EXPECT_EQ(Client->get_accFocus(&Focus), S_OK);
+        VariantClear(&Focus);
+        EXPECT_EQ(
+            Client->Invoke(0, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr, nullptr, nullptr),
+            E_NOTIMPL);
+    }
+    long Count = 0;
+    EXPECT_EQ(Client->get_accChildCount(&Count), CO_E_OBJNOTCONNECTED);
+    IDispatch* Parent = nullptr;
+    EXPECT_EQ(Client->get_accParent(&Parent), CO_E_OBJNOTCONNECTED);
+    VARIANT Focus{};
+    EXPECT_EQ(Client->get_accFocus(&Focus), CO_E_OBJNOTCONNECTED);
+    VARIANT Selection{};
+    EXPECT_EQ(Client->get_accSelection(&Selection), CO_E_OBJNOTCONNECTED);
+    VARIANT Role{};
+    EXPECT_EQ(Client->get_accRole(ChildId(Feedback), &Role), CO_E_OBJNOTCONNECTED);
+    VARIANT State{};
+    EXPECT_EQ(Client->get_accState(ChildId(Feedback), &State), CO_E_OBJNOTCONNECTED);
+    long Left = 0, Top = 0, Width = 0, Height = 0;
+    EXPECT_EQ(Client->accLocation(&Left, &Top, &Width, &Height, ChildId(Feedback)),
+              CO_E_OBJNOTCONNECTED);
+    VARIANT Hit{};
+    EXPECT_EQ(Client->accHitTest(0, 0, &Hit), CO_E_OBJNOTCONNECTED);
+    const std::vector<std::pair<std::string, HRESULT>> Gone = {
+        {"name", CO_E_OBJNOTCONNECTED},
+        {"value", CO_E_OBJNOTCONNECTED},
+        {"description", CO_E_OBJNOTCONNECTED},
+        {"help", CO_E_OBJNOTCONNECTED},
+        {"shortcut", CO_E_OBJNOTCONNECTED},
+        {"default action", CO_E_OBJNOTCONNECTED},
+        {"help topic", CO_E_OBJNOTCONNECTED},
+        {"select", CO_E_OBJNOTCONNECTED},
+        {"do default action", CO_E_OBJNOTCONNECTED},
+        {"navigate", CO_E_OBJNOTCONNECTED},
+        {"child", CO_E_OBJNOTCONNECTED},
+    };
+    EXPECT_EQ(Questions(Feedback), Gone);
     Client->Release();
 }
 

@@ -1,0 +1,67 @@
+// Names compared and keyed as the system compares them, ignoring case under the user's
+// locale: names past the length the system is handed at once compare piece by piece, and a
+// piece never ends inside a double-byte letter of the ANSI code page.
+
+#include "keymap/KeyboardLayout.h"
+#include "keymap/ProfileFile.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+namespace keymap {
+namespace {
+
+struct TPair {
+    const char* Name;
+    std::string A;
+    std::string B;
+    bool Same;
+};
+
+void ExpectCompared(const TPair& Pair) {
+    SCOPED_TRACE(Pair.Name);
+    EXPECT_EQ(SameKeyName(Pair.A, Pair.B), Pair.Same);
+    EXPECT_EQ(SameProfileName(Pair.A, Pair.B), Pair.Same);
+    EXPECT_EQ(ProfileNameKey(Pair.A) == ProfileNameKey(Pair.B), Pair.Same);
+}
+
+const std::string Long(70000, 'k');
+const std::string LongUpper(70000, 'K');
+
+TEST(Win32TextCompare, LongNamesCompareAsWholeNames) {
+    const TPair Pairs[] = {
+        {"case", "a" + Long, "A" + LongUpper, true},
+        {"first letter", "a" + Long, "b" + Long, false},
+        {"last letter", Long + "a", Long + "b", false},
+        {"one longer", Long, Long + "k", false},
+        {"a piece's length and one more", std::string(65536, 'k'), std::string(65537, 'k'), false},
+    };
+    for (const TPair& Pair : Pairs) {
+        ExpectCompared(Pair);
+    }
+}
+
+// Run with a Japanese locale (keymap-tests-double-byte), where the ANSI code page is 932.
+TEST(Win32TextCompare, DoubleByteLettersAcrossAPieceCompareWhole) {
+    if (GetACP() != 932) {
+        GTEST_SKIP() << "the ANSI code page is " << GetACP() << ", not the double-byte 932";
+    }
+    // A full-width A and a full-width a (two bytes each in code page 932) over the 65536th
+    // byte, and a first letter that differs.
+    const std::string Before(65535, 'k');
+    const TPair Pairs[] = {
+        {"across", Before + "\x82\x60" + "x", std::string(65535, 'K') + "\x82\x81" + "X", true},
+        {"across, other letters", Before + "\x82\x60" + "x", Before + "\x82\x61" + "x", false},
+        {"first letter", "a" + Long + "\x82\x60", "b" + Long + "\x82\x60", false},
+        {"case", "a" + Long + "\x82\x60", "A" + LongUpper + "\x82\x81", true},
+    };
+    for (const TPair& Pair : Pairs) {
+        ExpectCompared(Pair);
+    }
+}
+
+} // namespace
+} // namespace keymap
