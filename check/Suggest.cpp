@@ -240,7 +240,7 @@ std::optional<TShortCut> ModifierMeant(std::string_view Word) {
         }
     }
     for (std::size_t I = 0; I < ModifierNames.size(); ++I) {
-        if (Squeezed(Name) == Squeezed(ModifierNames[I])) {
+        if (Squeezed(Name) == Squeezed(ModifierNames.at(I))) {
             return Bits[I];
         }
     }

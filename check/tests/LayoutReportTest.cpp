@@ -201,10 +201,6 @@ TEST_F(LayoutReport, AnUnknownLayoutIsAUsageError) {
 // A layout that is there but does not compile: the report goes on with the US names, and says
 // so.
 TEST_F(LayoutReport, ALayoutThatDoesNotCompileFallsBackToUs) {
-#if defined(__SANITIZE_ADDRESS__)
-    // The keymap compiler's error path keeps memory the sanitizer reports at exit.
-    GTEST_SKIP() << "not under the address sanitizer";
-#endif
     Use("de");
     testing::TTempDir Home;
     std::filesystem::create_directories(Home.Path() / ".xkb" / "symbols");
