@@ -21,7 +21,15 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     timeout 300 wineserver -w
 fi
 
-xvfb-run -a -s "-screen 0 1024x768x24" ctest --preset windows-x86 -j "$(nproc)" --output-on-failure
+# One server and one desktop for the whole run, up before the first test: windows of tests
+# that start at once would otherwise race to make the desktop, and lose their input to it.
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+    wineserver -p
+    wine cmd /c exit >/dev/null 2>&1 || true
+    status=0
+    ctest --preset windows-x86 -j "$(nproc)" --output-on-failure || status=$?
+    wineserver -k || true
+    exit "$status"'
 
 if [ -n "$linux" ]; then
     echo "== the reader differential: the Linux build's key map against the Windows build's"
