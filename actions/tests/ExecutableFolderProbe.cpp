@@ -8,6 +8,7 @@
 // little memory to spare, and prints what the load said and both shortcuts after it.
 
 #include "actions/KeyboardActions.h"
+#include "tests/AddressSpace.h"
 
 #include <dirent.h>
 #include <sys/resource.h>
@@ -38,15 +39,7 @@ public:
     void Load() {
         FMoveUpKey = 0x26;
         FCloseKey = 0x1B;
-        std::ifstream Status("/proc/self/status");
-        for (std::string Line; std::getline(Status, Line);) {
-            if (Line.starts_with("VmSize:")) {
-                const auto Limit =
-                    static_cast<rlim_t>(std::stoll(Line.substr(7)) * 1024 + (8 << 20));
-                const rlimit Bound{Limit, Limit};
-                ::setrlimit(RLIMIT_AS, &Bound);
-            }
-        }
+        keymap::testing::LimitAddressSpaceToRoom(8 << 20);
         try {
             LoadKeyboardMap();
             std::puts("loaded");

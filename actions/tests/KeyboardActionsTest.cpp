@@ -8,6 +8,8 @@
 #include <fstream>
 #include <stdexcept>
 #ifndef _WIN32
+#include "tests/AddressSpace.h"
+
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -136,15 +138,7 @@ TEST(LoadKeyboardActions, OutOfMemoryIsToldInASentence) {
     if (Child == 0) {
         ::close(Pipe[0]);
         std::string Said = "no exception";
-        std::ifstream Status("/proc/self/status");
-        for (std::string Line; std::getline(Status, Line);) {
-            if (Line.starts_with("VmSize:")) {
-                const auto Limit =
-                    static_cast<rlim_t>(std::stoll(Line.substr(7)) * 1024 + (8 << 20));
-                const rlimit Bound{Limit, Limit};
-                ::setrlimit(RLIMIT_AS, &Bound);
-            }
-        }
+        testing::LimitAddressSpaceToRoom(8 << 20);
         try {
             (void)LoadKeyboardActions(File);
         } catch (const std::runtime_error& Error) {

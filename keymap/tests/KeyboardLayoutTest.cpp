@@ -5,12 +5,9 @@
 #include "keymap/ShortCut.h"
 #include "platform/posix/LayoutModel.h"
 #include "tests/TempDir.h"
+#include "tests/Valgrind.h"
 
 #include <gtest/gtest.h>
-
-#if __has_include(<valgrind/valgrind.h>)
-#include <valgrind/valgrind.h>
-#endif
 
 #include <cstdint>
 #include <cstdio>
@@ -27,14 +24,7 @@
 namespace keymap {
 namespace {
 
-// Under the memory checker some of these tests cannot run as they are meant to.
-bool RunningOnValgrind() {
-#if __has_include(<valgrind/valgrind.h>)
-    return RUNNING_ON_VALGRIND != 0;
-#else
-    return false;
-#endif
-}
+using testing::RunningOnValgrind;
 
 // Each test starts and ends on the US names.
 class KeyboardLayout : public ::testing::Test {

@@ -7,12 +7,9 @@
 #include "keymap/ProfileSection.h"
 #include "keymap/ShortCut.h"
 #include "tests/TempDir.h"
+#include "tests/Valgrind.h"
 
 #include <gtest/gtest.h>
-
-#if __has_include(<valgrind/valgrind.h>)
-#include <valgrind/valgrind.h>
-#endif
 
 #include <algorithm>
 #include <array>
@@ -39,14 +36,7 @@
 namespace keymap {
 namespace {
 
-// Under the memory checker some of these tests cannot run as they are meant to.
-bool RunningOnValgrind() {
-#if __has_include(<valgrind/valgrind.h>)
-    return RUNNING_ON_VALGRIND != 0;
-#else
-    return false;
-#endif
-}
+using testing::RunningOnValgrind;
 
 // The US names stand in while no layout is set: the Windows build's on a US layout, Pause
 // on Num Lock's code and "/" on the keypad's divide key, which the search meets first, included.
