@@ -107,8 +107,7 @@ constexpr bool NamedBelow(unsigned Code) {
     return false;
 }
 
-// Every name of RuleKeyNames once, in upper case and sorted, with the lowest code that has it:
-// a shortcut's text finds its code here without trying every code.
+// How many codes the rules name, and how many names they give them.
 constexpr std::size_t RuleCodeCount = [] {
     std::size_t N = 0;
     for (unsigned Code = 0x08; Code <= 0xFF; ++Code) {
@@ -125,6 +124,8 @@ constexpr std::size_t RuleNameCount = [] {
     return N;
 }();
 
+// Every name of RuleKeyNames once, in upper case and sorted, with the lowest code that has it:
+// a shortcut's text finds its code here without trying every code.
 constexpr auto RuleNamesSorted = [] {
     std::array<TRuleName, RuleNameCount> Names{};
     std::size_t N = 0;
