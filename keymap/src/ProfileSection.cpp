@@ -204,6 +204,9 @@ TProfileSection::TImpl::TListed TProfileSection::TImpl::ListName(std::string_vie
 }
 
 void TProfileSection::TImpl::IndexAll() {
+    if (Indexed) {
+        return;
+    }
     Indexed = true;
     Names.Reserve(Entries.size());
     // Entry I moves to its new place among the first of each name, or gives way to the first
@@ -310,9 +313,7 @@ void TProfileSection::TImpl::AddWithoutValue(std::size_t Line, std::string_view 
 
 void TProfileSection::TImpl::SeeWithoutValue(std::size_t Line, std::string_view Name) {
     // The entries are found by name: a list that never filled has no index yet.
-    if (!Indexed) {
-        IndexAll();
-    }
+    IndexAll();
     const std::size_t Found = Find(Name, Names.HashOf(Name));
     if (Found != TNameIndex::NoItem && Entries[Found].Line > Line) {
         Hidden.push_back(static_cast<std::uint32_t>(Found));
@@ -320,9 +321,7 @@ void TProfileSection::TImpl::SeeWithoutValue(std::size_t Line, std::string_view 
 }
 
 void TProfileSection::TImpl::End() {
-    if (!Indexed) {
-        IndexAll();
-    }
+    IndexAll();
     WithoutValue = {};
     WithoutValueNames = TNameIndex();
     std::ranges::sort(Hidden);
