@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -27,10 +28,12 @@ std::uint32_t CopyValue(std::string_view Value, std::span<char> Buffer) {
     return static_cast<std::uint32_t>(Count);
 }
 
-// Bytes from a stream the caller opened; an error ends them, and is kept.
+// Bytes from a stream the caller opened; an error ends them, and is kept. A stream that seeks
+// (a file given as standard input) reads again from where it stood; a pipe cannot.
 class TStreamSource final : public TByteSource {
 public:
-    explicit TStreamSource(std::FILE* Stream) : FStream(Stream) {}
+    explicit TStreamSource(std::FILE* Stream)
+        : FStream(Stream), FSeeks(std::fgetpos(Stream, &FStart) == 0) {}
 
     std::size_t Read(char* Buffer, std::size_t Size) override {
         if (FResult.Status != TProfileFileStatus::Read) {
@@ -45,10 +48,17 @@ public:
         return Got;
     }
 
+    bool Rewind() override {
+        return FSeeks && FResult.Status == TProfileFileStatus::Read &&
+               std::fsetpos(FStream, &FStart) == 0;
+    }
+
     [[nodiscard]] const TProfileFileResult& Result() const { return FResult; }
 
 private:
     std::FILE* FStream;
+    std::fpos_t FStart{};
+    bool FSeeks;
     TProfileFileResult FResult{TProfileFileStatus::Read, {}, {}};
 };
 

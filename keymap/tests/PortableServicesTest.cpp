@@ -277,6 +277,38 @@ TEST(PortableIniFile, AStreamThatFailsReadsAsNoSection) {
     }
 }
 
+// Past a megabyte of lines without "=", the reader reads the section again for them: a stream
+// that seeks, such as a file given as standard input, reads again from where it stood, so a
+// line without "=" still hides a later entry of its name, and the section before that place
+// is none of the stream's.
+TEST(PortableIniFile, AStreamThatSeeksIsReadAgainForLinesWithoutEquals) {
+    std::string Body = "[S]\nHidden\n";
+    for (int I = 0; I < 30000; ++I) {
+        char Name[8];
+        std::snprintf(Name, sizeof Name, "T%05d", I);
+        Body.append(Name) += '\n';
+    }
+    Body += "Hidden=1\nShown=2\n";
+    const std::string Before = "[S]\nHidden=0\n";
+    std::FILE* const Stream = std::tmpfile();
+    ASSERT_NE(Stream, nullptr);
+    std::fwrite(Before.data(), 1, Before.size(), Stream);
+    std::fwrite(Body.data(), 1, Body.size(), Stream);
+    std::fseek(Stream, static_cast<long>(Before.size()), SEEK_SET);
+    TProfileSection Section;
+    const TProfileFileResult Result = ReadProfileSection(Stream, "S", Section);
+    std::fclose(Stream);
+    EXPECT_EQ(Result.Status, TProfileFileStatus::Read);
+    const std::pair<const char*, const char*> Cases[] = {
+        {"Hidden", "dflt"}, {"Shown", "2"}, {"T00000", "dflt"}};
+    for (const auto& [Key, Value] : Cases) {
+        SCOPED_TRACE(Key);
+        std::vector<char> Buffer(16);
+        Section.ReadProfileString(Key, "dflt", Buffer);
+        EXPECT_STREQ(Buffer.data(), Value);
+    }
+}
+
 // The bytes a file gives, as it changes while open: never past its size when opened, never
 // again once it ended, and all of them again after a rewind. Every file is closed with its
 // reader, descriptor 0 included.
