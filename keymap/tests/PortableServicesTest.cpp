@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -437,7 +438,11 @@ struct TRefused {
     bool StdinClosed = false;
 };
 
-std::string RandomWith(const TRefused& Refused, std::size_t Size) {
+// What Work, run in a child process with the system calls Refused failing with their errors,
+// says; "no filter" where the system refuses a process a filter, "hung" when it gives no
+// answer in time.
+std::string ChildSays(const std::vector<std::pair<int, int>>& Refused,
+                      const std::function<std::string()>& Work) {
     int Pipe[2];
     if (::pipe(Pipe) != 0) {
         return "no pipe";
@@ -451,43 +456,20 @@ std::string RandomWith(const TRefused& Refused, std::size_t Size) {
             BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
             BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
         };
-        const auto Refuse = [&](int Call, int Error) {
+        for (const auto& [Call, Error] : Refused) {
             Filter.push_back(
                 BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(Call), 0, 1));
             Filter.push_back(BPF_STMT(BPF_RET | BPF_K,
                                       SECCOMP_RET_ERRNO | (static_cast<unsigned>(Error) & 0xFFFF)));
-        };
-        if (Refused.Getrandom) {
-            Refuse(SYS_getrandom, ENOSYS);
-        }
-        if (Refused.Open) {
-            Refuse(SYS_openat, EACCES);
-            Refuse(SYS_open, EACCES);
-        }
-        if (Refused.Read) {
-            Refuse(SYS_read, EIO);
         }
         Filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
         const sock_fprog Program{static_cast<unsigned short>(Filter.size()), Filter.data()};
-        std::vector<unsigned char> Bytes(Size);
-        const int Spare = ::dup(2); // the lowest free descriptor, then freed
-        ::close(Spare);
-        if (Refused.StdinClosed) {
-            ::close(0);
-        }
         std::string Said;
         if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
             ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &Program) != 0) {
             Said = "no filter";
         } else {
-            const bool Got = platform::SystemRandom(Bytes);
-            const bool Filled =
-                Size == 0 ||
-                std::any_of(Bytes.end() - static_cast<long>(std::min<std::size_t>(Size, 16)),
-                            Bytes.end(), [](unsigned char B) { return B != 0; });
-            const int Next = ::dup(2);
-            Said = std::string(Got ? "bytes" : "none") + (Got && !Filled ? ", unfilled" : "") +
-                   (Next != (Refused.StdinClosed ? 0 : Spare) ? ", a descriptor kept" : "");
+            Said = Work();
         }
         (void)!::write(Pipe[1], Said.data(), Said.size());
         ::_exit(0);
@@ -510,6 +492,36 @@ std::string RandomWith(const TRefused& Refused, std::size_t Size) {
     }
     ::waitpid(Child, nullptr, 0);
     return Said;
+}
+
+std::string RandomWith(const TRefused& Refused, std::size_t Size) {
+    std::vector<std::pair<int, int>> Calls;
+    if (Refused.Getrandom) {
+        Calls.emplace_back(SYS_getrandom, ENOSYS);
+    }
+    if (Refused.Open) {
+        Calls.emplace_back(SYS_openat, EACCES);
+        Calls.emplace_back(SYS_open, EACCES);
+    }
+    if (Refused.Read) {
+        Calls.emplace_back(SYS_read, EIO);
+    }
+    return ChildSays(Calls, [&] {
+        std::vector<unsigned char> Bytes(Size);
+        const int Spare = ::dup(2); // the lowest free descriptor, then freed
+        ::close(Spare);
+        if (Refused.StdinClosed) {
+            ::close(0);
+        }
+        const bool Got = platform::SystemRandom(Bytes);
+        const bool Filled =
+            Size == 0 ||
+            std::any_of(Bytes.end() - static_cast<long>(std::min<std::size_t>(Size, 16)),
+                        Bytes.end(), [](unsigned char B) { return B != 0; });
+        const int Next = ::dup(2);
+        return std::string(Got ? "bytes" : "none") + (Got && !Filled ? ", unfilled" : "") +
+               (Next != (Refused.StdinClosed ? 0 : Spare) ? ", a descriptor kept" : "");
+    });
 }
 
 // The kernel's call first; without it the device, read to the end and closed again; without
@@ -540,6 +552,39 @@ TEST(PortableRandom, TakesTheCallThenTheDevice) {
     for (const auto& Case : Cases) {
         EXPECT_EQ(RandomWith(Case.Refused, Case.Size), Case.Said) << Case.Name;
     }
+}
+
+// A file whose kind the system will not tell (fstat refused, as a filter of system calls may
+// refuse it) cannot be read, with the system's reason, and its descriptor goes back.
+TEST(PortableIniFile, AFileWhoseKindIsNotToldIsUnreadable) {
+    if (RunningOnValgrind()) {
+        GTEST_SKIP() << "the memory checker's own system calls would meet the filter";
+    }
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the filter here is written for x86-64";
+#endif
+    testing::TTempDir Dir;
+    const std::string File = Dir.Write("keyboard.ini", "[S]\nA=1\n");
+    const std::string Said =
+        ChildSays({{SYS_newfstatat, EIO}, {SYS_fstat, EIO}, {SYS_statx, EIO}}, [&] {
+            const int Spare = ::dup(2); // the lowest free descriptor, then freed
+            ::close(Spare);
+            std::string Out;
+            {
+                TRegularFile Source(File);
+                Out = Source.Result().Status == TProfileFileStatus::Unreadable ? "unreadable"
+                                                                               : "not refused";
+                Out += Source.Result().Error == std::error_code(EIO, std::generic_category())
+                           ? ", EIO"
+                           : ", another reason";
+            }
+            const int Next = ::dup(2);
+            return Out + (Next != Spare ? ", a descriptor kept" : "");
+        });
+    if (Said == "no filter") {
+        GTEST_SKIP() << "this system refuses a process a filter of its system calls";
+    }
+    EXPECT_EQ(Said, "unreadable, EIO");
 }
 
 // Without a random source the key comes from the moment and the process: both words set.
