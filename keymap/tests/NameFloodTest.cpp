@@ -120,6 +120,9 @@ TEST(NameFlood, MultiplyFoldIsTheWholeProductFolded) {
 // neighbouring bytes share a bit would give each pair one hash under every key, a flood no key
 // scatters.
 TEST(NameFlood, EveryBitOfANamesRestCounts) {
+    if (!platform::SameTextByteForByte()) {
+        GTEST_SKIP() << "this build hashes the system's sort keys of the names, not their bytes";
+    }
     const std::pair<std::string_view, std::string_view> Pairs[] = {
         {"\x31\x31", "\xB1\x31"},
         {"N1234567\x31\x31\x31", "N1234567\x31\xB1\x31"},
