@@ -279,10 +279,10 @@ TEST(PortableIniFile, AStreamThatFailsReadsAsNoSection) {
 }
 
 // Past a megabyte of lines without "=", the reader reads the section again for them: a stream
-// that seeks, such as a file given as standard input, reads again from where it stood, so a
-// line without "=" still hides a later entry of its name, and the section before that place
-// is none of the stream's.
-TEST(PortableIniFile, AStreamThatSeeksIsReadAgainForLinesWithoutEquals) {
+// that seeks, such as a file given as standard input, from where it stood (the section before
+// that place is none of the stream's), and a pipe from the copy made as it was read. Either
+// way a line without "=" still hides a later entry of its name.
+TEST(PortableIniFile, AStreamIsReadAgainForLinesWithoutEquals) {
     std::string Body = "[S]\nHidden\n";
     for (int I = 0; I < 30000; ++I) {
         char Name[8];
@@ -290,23 +290,39 @@ TEST(PortableIniFile, AStreamThatSeeksIsReadAgainForLinesWithoutEquals) {
         Body.append(Name) += '\n';
     }
     Body += "Hidden=1\nShown=2\n";
-    const std::string Before = "[S]\nHidden=0\n";
-    std::FILE* const Stream = std::tmpfile();
-    ASSERT_NE(Stream, nullptr);
-    std::fwrite(Before.data(), 1, Before.size(), Stream);
-    std::fwrite(Body.data(), 1, Body.size(), Stream);
-    std::fseek(Stream, static_cast<long>(Before.size()), SEEK_SET);
-    TProfileSection Section;
-    const TProfileFileResult Result = ReadProfileSection(Stream, "S", Section);
-    std::fclose(Stream);
-    EXPECT_EQ(Result.Status, TProfileFileStatus::Read);
-    const std::pair<const char*, const char*> Cases[] = {
-        {"Hidden", "dflt"}, {"Shown", "2"}, {"T00000", "dflt"}};
-    for (const auto& [Key, Value] : Cases) {
-        SCOPED_TRACE(Key);
-        std::vector<char> Buffer(16);
-        Section.ReadProfileString(Key, "dflt", Buffer);
-        EXPECT_STREQ(Buffer.data(), Value);
+    const auto Expect = [](std::FILE* Stream) {
+        TProfileSection Section;
+        EXPECT_EQ(ReadProfileSection(Stream, "S", Section).Status, TProfileFileStatus::Read);
+        const std::pair<const char*, const char*> Cases[] = {
+            {"Hidden", "dflt"}, {"Shown", "2"}, {"T00000", "dflt"}};
+        for (const auto& [Key, Value] : Cases) {
+            SCOPED_TRACE(Key);
+            std::vector<char> Buffer(16);
+            Section.ReadProfileString(Key, "dflt", Buffer);
+            EXPECT_STREQ(Buffer.data(), Value);
+        }
+    };
+    {
+        SCOPED_TRACE("a stream that seeks");
+        const std::string Before = "[S]\nHidden=0\n";
+        std::FILE* const Stream = std::tmpfile();
+        ASSERT_NE(Stream, nullptr);
+        std::fwrite(Before.data(), 1, Before.size(), Stream);
+        std::fwrite(Body.data(), 1, Body.size(), Stream);
+        std::fseek(Stream, static_cast<long>(Before.size()), SEEK_SET);
+        Expect(Stream);
+        std::fclose(Stream);
+    }
+    {
+        SCOPED_TRACE("a pipe");
+        testing::TTempDir Dir;
+        const std::string File = Dir.Write("piped.ini", Body);
+        std::FILE* const Pipe = ::popen(("cat '" + File + "'").c_str(), "r");
+        ASSERT_NE(Pipe, nullptr);
+        std::fpos_t Where{};
+        EXPECT_NE(std::fgetpos(Pipe, &Where), 0) << "the pipe seeks";
+        Expect(Pipe);
+        ::pclose(Pipe);
     }
 }
 
