@@ -280,8 +280,8 @@ TEST(PortableIniFile, AStreamThatFailsReadsAsNoSection) {
 
 // Past a megabyte of lines without "=", the reader reads the section again for them: a stream
 // that seeks, such as a file given as standard input, from where it stood (the section before
-// that place is none of the stream's), and a pipe from the copy made as it was read. Either
-// way a line without "=" still hides a later entry of its name.
+// that place is none of the stream's), and a pipe from the copy made as it was read, which goes
+// with the reading. Either way a line without "=" still hides a later entry of its name.
 TEST(PortableIniFile, AStreamIsReadAgainForLinesWithoutEquals) {
     std::string Body = "[S]\nHidden\n";
     for (int I = 0; I < 30000; ++I) {
@@ -321,7 +321,12 @@ TEST(PortableIniFile, AStreamIsReadAgainForLinesWithoutEquals) {
         ASSERT_NE(Pipe, nullptr);
         std::fpos_t Where{};
         EXPECT_NE(std::fgetpos(Pipe, &Where), 0) << "the pipe seeks";
+        const int Free = ::dup(2); // the lowest free descriptor, then freed
+        ::close(Free);
         Expect(Pipe);
+        const int Next = ::dup(2);
+        ::close(Next);
+        EXPECT_EQ(Next, Free) << "a descriptor kept";
         ::pclose(Pipe);
     }
 }
