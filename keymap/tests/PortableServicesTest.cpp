@@ -27,6 +27,7 @@
 #include <string>
 #include <string_view>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -329,6 +330,46 @@ TEST(PortableIniFile, AStreamIsReadAgainForLinesWithoutEquals) {
         EXPECT_EQ(Next, Free) << "a descriptor kept";
         ::pclose(Pipe);
     }
+}
+
+// A pipe whose copy cannot be kept whole (the temporary file meets the limit of a file's size)
+// reads on without one: the section reads, and every descriptor goes back. In a child, whose
+// limit the test's other files do not meet.
+TEST(PortableIniFile, APipeWhoseCopyFailsReadsOnWithoutIt) {
+    testing::TTempDir Dir;
+    std::string Body = "[S]\nHidden\n";
+    for (int I = 0; I < 30000; ++I) {
+        char Name[8];
+        std::snprintf(Name, sizeof Name, "T%05d", I);
+        Body.append(Name) += '\n';
+    }
+    const std::string File = Dir.Write("piped.ini", Body + "Hidden=1\nShown=2\n");
+    const pid_t Child = ::fork();
+    ASSERT_GE(Child, 0);
+    if (Child == 0) {
+        ::alarm(10);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit Limit{64 * 1024, 64 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &Limit);
+        std::FILE* const Pipe = ::popen(("cat '" + File + "'").c_str(), "r");
+        const int Free = ::dup(2); // the lowest free descriptor, then freed
+        ::close(Free);
+        bool Read = false;
+        std::vector<char> Shown(16);
+        {
+            TProfileSection Section;
+            Read = Pipe != nullptr &&
+                   ReadProfileSection(Pipe, "S", Section).Status == TProfileFileStatus::Read;
+            Section.ReadProfileString("Shown", "dflt", Shown);
+        }
+        const int Next = ::dup(2);
+        ::_exit(Read && std::string_view(Shown.data()) == "2" && Next == Free ? 0 : 1);
+    }
+    int Status = 0;
+    ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
+    EXPECT_TRUE(WIFEXITED(Status)) << "signal " << (WIFSIGNALED(Status) ? WTERMSIG(Status) : 0);
+    EXPECT_EQ(WIFEXITED(Status) ? WEXITSTATUS(Status) : -1, 0)
+        << "it did not read the section, or kept a descriptor";
 }
 
 // The bytes a file gives, as it changes while open: never past its size when opened, never
