@@ -207,6 +207,22 @@ TEST(CheckFormat, LongFieldsAreWrittenWholeInBoundedWrites) {
               std::string::npos);
 }
 
+// A row's key and value are views of the line, which goes on past them (a value cut to the
+// 2,047 bytes the program reads): what begins right after one, a character's first byte or
+// a byte that goes on one, is no part of it, and the field is UTF-8 whole.
+TEST(CheckFormat, AFieldIsOnlyTheBytesOfItsView) {
+    const std::string Line = "MoveUp\xc3\xa9=" + Repeated("a", 2047) + "\x80";
+    const std::string_view Whole = Line;
+    TKeptOutput Out;
+    const auto Sink = JsonReport(Out, "map.ini");
+    Sink->Entry({2, Whole.substr(0, 6), Whole.substr(9, 2047), 0, "", "", 0, true});
+    Sink->Finish({});
+    EXPECT_NE(Out.FText.find("{\"line\": 2, \"key\": \"MoveUp\", \"value\": \"" +
+                             Repeated("a", 2047) + "\", \"shortcut\": 0, "),
+              std::string::npos)
+        << Out.FText.substr(0, 200);
+}
+
 // Past a megabyte the warnings wait in a temporary file: they come out whole and in order.
 TEST(CheckFormat, AMegabyteOfWarningsComesOutWholeAndInOrder) {
     const std::string Message(65'000, 'w');

@@ -510,13 +510,22 @@ TEST(KeymapCheck, ANameCutAtTheLimitIsWarned) {
         << All.substr(0, 300);
 }
 
-// Names that fill the list exactly: the one entry after them, the file's last, is told of
-// alone.
+// Names that fill the list exactly: the one entry after them is told of alone, whether the
+// section ends the file or another header ends it, and after another section too.
 TEST(KeymapCheck, OneEntryPastTheNameLimitIsToldOfAlone) {
-    const std::string File =
+    const std::string Section =
         "[KeyboardMap]\nMoveUp=Up\nClose=Esc\n" + std::string(16368, 'k') + "=Up\nOther=Up\n";
-    EXPECT_EQ(Warnings(Check(File)), "5: this entry is past the 16384 bytes of key names the "
-                                     "reader lists: the program never sees it\n");
+    const std::pair<std::string, const char*> Cases[] = {
+        {Section, "5: "},
+        {Section + "[After]\nA=1\n", "5: "},
+        {"[Before]\nA=1\n" + Section, "7: "},
+    };
+    for (const auto& [File, Line] : Cases) {
+        SCOPED_TRACE(File.substr(0, 20));
+        EXPECT_EQ(Warnings(Check(File)), std::string(Line) +
+                                             "this entry is past the 16384 bytes of key names the "
+                                             "reader lists: the program never sees it\n");
+    }
 }
 
 #ifndef _WIN32

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -27,28 +28,63 @@ std::uint32_t CopyValue(std::string_view Value, std::span<char> Buffer) {
     return static_cast<std::uint32_t>(Count);
 }
 
-// Bytes from a stream the caller opened; an error ends them, and is kept.
+// Bytes from a stream the caller opened; an error ends them, and is kept. The reader may need
+// them twice: a stream that seeks (a file given as standard input) reads again from where it
+// stood, and one that does not (a pipe) is copied as it is read into a nameless temporary file,
+// where the system gives one, to be read again from there.
 class TStreamSource final : public TByteSource {
 public:
-    explicit TStreamSource(std::FILE* Stream) : FStream(Stream) {}
+    explicit TStreamSource(std::FILE* Stream)
+        : FStream(Stream), FSeeks(std::fgetpos(Stream, &FStart) == 0),
+          FCopy(FSeeks ? nullptr : std::tmpfile()) {}
+    TStreamSource(const TStreamSource&) = delete;
+    TStreamSource& operator=(const TStreamSource&) = delete;
+    ~TStreamSource() override {
+        if (FCopy != nullptr) {
+            std::fclose(FCopy);
+        }
+    }
 
     std::size_t Read(char* Buffer, std::size_t Size) override {
         if (FResult.Status != TProfileFileStatus::Read) {
             return 0;
         }
+        std::FILE* const From = FFromCopy ? FCopy : FStream;
         errno = 0;
-        const std::size_t Got = std::fread(Buffer, 1, Size, FStream);
-        if (Got < Size && std::ferror(FStream)) {
+        const std::size_t Got = std::fread(Buffer, 1, Size, From);
+        if (Got < Size && std::ferror(From)) {
             FResult = {TProfileFileStatus::Unreadable,
                        std::error_code(errno != 0 ? errno : EIO, std::generic_category())};
+        } else if (!FFromCopy && FCopy != nullptr && std::fwrite(Buffer, 1, Got, FCopy) != Got) {
+            // No room for the copy: no second reading.
+            std::fclose(FCopy);
+            FCopy = nullptr;
         }
         return Got;
+    }
+
+    bool Rewind() override {
+        if (FResult.Status != TProfileFileStatus::Read) {
+            return false;
+        }
+        if (FSeeks) {
+            return std::fsetpos(FStream, &FStart) == 0;
+        }
+        if (FCopy == nullptr || std::fflush(FCopy) != 0 || std::fseek(FCopy, 0, SEEK_SET) != 0) {
+            return false;
+        }
+        FFromCopy = true;
+        return true;
     }
 
     [[nodiscard]] const TProfileFileResult& Result() const { return FResult; }
 
 private:
     std::FILE* FStream;
+    std::fpos_t FStart{};
+    bool FSeeks;
+    std::FILE* FCopy;
+    bool FFromCopy = false;
     TProfileFileResult FResult{TProfileFileStatus::Read, {}, {}};
 };
 

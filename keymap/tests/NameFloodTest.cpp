@@ -115,6 +115,26 @@ TEST(NameFlood, MultiplyFoldIsTheWholeProductFolded) {
     }
 }
 
+// Names of one length that differ only in the high bit of a byte of their rest (the bytes past
+// the last whole eight), where the byte after it has its low bit set: a hash whose rest let
+// neighbouring bytes share a bit would give each pair one hash under every key, a flood no key
+// scatters.
+TEST(NameFlood, EveryBitOfANamesRestCounts) {
+    if (!platform::SameTextByteForByte()) {
+        GTEST_SKIP() << "this build hashes the system's sort keys of the names, not their bytes";
+    }
+    const std::pair<std::string_view, std::string_view> Pairs[] = {
+        {"\x31\x31", "\xB1\x31"},
+        {"N1234567\x31\x31\x31", "N1234567\x31\xB1\x31"},
+        {"\x31\x31\x31\x31\x31\x31\x31", "\x31\x31\x31\x31\x31\xB1\x31"},
+    };
+    for (const THashKey& Key : {ChosenAgainst, ProcessHashKey()}) {
+        for (const auto& [A, B] : Pairs) {
+            EXPECT_NE(platform::CaseHash(A, Key), platform::CaseHash(B, Key)) << A.size();
+        }
+    }
+}
+
 // The index by hashes chosen by hand: names of one hash take the slots after their first, a
 // run wraps past the last slot, a name is found by its text among those of its hash, only the
 // first item of a name is kept, and the table grows with all its names still found. The probes

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -26,6 +27,7 @@
 #include <string>
 #include <string_view>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -277,6 +279,99 @@ TEST(PortableIniFile, AStreamThatFailsReadsAsNoSection) {
     }
 }
 
+// Past a megabyte of lines without "=", the reader reads the section again for them: a stream
+// that seeks, such as a file given as standard input, from where it stood (the section before
+// that place is none of the stream's), and a pipe from the copy made as it was read, which goes
+// with the reading. Either way a line without "=" still hides a later entry of its name.
+TEST(PortableIniFile, AStreamIsReadAgainForLinesWithoutEquals) {
+    std::string Body = "[S]\nHidden\n";
+    for (int I = 0; I < 30000; ++I) {
+        char Name[8];
+        std::snprintf(Name, sizeof Name, "T%05d", I);
+        Body.append(Name) += '\n';
+    }
+    Body += "Hidden=1\nShown=2\n";
+    const auto Expect = [](std::FILE* Stream) {
+        TProfileSection Section;
+        EXPECT_EQ(ReadProfileSection(Stream, "S", Section).Status, TProfileFileStatus::Read);
+        const std::pair<const char*, const char*> Cases[] = {
+            {"Hidden", "dflt"}, {"Shown", "2"}, {"T00000", "dflt"}};
+        for (const auto& [Key, Value] : Cases) {
+            SCOPED_TRACE(Key);
+            std::vector<char> Buffer(16);
+            Section.ReadProfileString(Key, "dflt", Buffer);
+            EXPECT_STREQ(Buffer.data(), Value);
+        }
+    };
+    {
+        SCOPED_TRACE("a stream that seeks");
+        const std::string Before = "[S]\nHidden=0\n";
+        std::FILE* const Stream = std::tmpfile();
+        ASSERT_NE(Stream, nullptr);
+        std::fwrite(Before.data(), 1, Before.size(), Stream);
+        std::fwrite(Body.data(), 1, Body.size(), Stream);
+        std::fseek(Stream, static_cast<long>(Before.size()), SEEK_SET);
+        Expect(Stream);
+        std::fclose(Stream);
+    }
+    {
+        SCOPED_TRACE("a pipe");
+        testing::TTempDir Dir;
+        const std::string File = Dir.Write("piped.ini", Body);
+        std::FILE* const Pipe = ::popen(("cat '" + File + "'").c_str(), "r");
+        ASSERT_NE(Pipe, nullptr);
+        std::fpos_t Where{};
+        EXPECT_NE(std::fgetpos(Pipe, &Where), 0) << "the pipe seeks";
+        const int Free = ::dup(2); // the lowest free descriptor, then freed
+        ::close(Free);
+        Expect(Pipe);
+        const int Next = ::dup(2);
+        ::close(Next);
+        EXPECT_EQ(Next, Free) << "a descriptor kept";
+        ::pclose(Pipe);
+    }
+}
+
+// A pipe whose copy cannot be kept whole (the temporary file meets the limit of a file's size)
+// reads on without one: the section reads, and every descriptor goes back. In a child, whose
+// limit the test's other files do not meet.
+TEST(PortableIniFile, APipeWhoseCopyFailsReadsOnWithoutIt) {
+    testing::TTempDir Dir;
+    std::string Body = "[S]\nHidden\n";
+    for (int I = 0; I < 30000; ++I) {
+        char Name[8];
+        std::snprintf(Name, sizeof Name, "T%05d", I);
+        Body.append(Name) += '\n';
+    }
+    const std::string File = Dir.Write("piped.ini", Body + "Hidden=1\nShown=2\n");
+    const pid_t Child = ::fork();
+    ASSERT_GE(Child, 0);
+    if (Child == 0) {
+        ::alarm(10);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit Limit{64 * 1024, 64 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &Limit);
+        std::FILE* const Pipe = ::popen(("cat '" + File + "'").c_str(), "r");
+        const int Free = ::dup(2); // the lowest free descriptor, then freed
+        ::close(Free);
+        bool Read = false;
+        std::vector<char> Shown(16);
+        {
+            TProfileSection Section;
+            Read = Pipe != nullptr &&
+                   ReadProfileSection(Pipe, "S", Section).Status == TProfileFileStatus::Read;
+            Section.ReadProfileString("Shown", "dflt", Shown);
+        }
+        const int Next = ::dup(2);
+        ::_exit(Read && std::string_view(Shown.data()) == "2" && Next == Free ? 0 : 1);
+    }
+    int Status = 0;
+    ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
+    EXPECT_TRUE(WIFEXITED(Status)) << "signal " << (WIFSIGNALED(Status) ? WTERMSIG(Status) : 0);
+    EXPECT_EQ(WIFEXITED(Status) ? WEXITSTATUS(Status) : -1, 0)
+        << "it did not read the section, or kept a descriptor";
+}
+
 // The bytes a file gives, as it changes while open: never past its size when opened, never
 // again once it ended, and all of them again after a rewind. Every file is closed with its
 // reader, descriptor 0 included.
@@ -405,7 +500,11 @@ struct TRefused {
     bool StdinClosed = false;
 };
 
-std::string RandomWith(const TRefused& Refused, std::size_t Size) {
+// What Work, run in a child process with the system calls Refused failing with their errors,
+// says; "no filter" where the system refuses a process a filter, "hung" when it gives no
+// answer in time.
+std::string ChildSays(const std::vector<std::pair<int, int>>& Refused,
+                      const std::function<std::string()>& Work) {
     int Pipe[2];
     if (::pipe(Pipe) != 0) {
         return "no pipe";
@@ -419,43 +518,20 @@ std::string RandomWith(const TRefused& Refused, std::size_t Size) {
             BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
             BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
         };
-        const auto Refuse = [&](int Call, int Error) {
+        for (const auto& [Call, Error] : Refused) {
             Filter.push_back(
                 BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(Call), 0, 1));
             Filter.push_back(BPF_STMT(BPF_RET | BPF_K,
                                       SECCOMP_RET_ERRNO | (static_cast<unsigned>(Error) & 0xFFFF)));
-        };
-        if (Refused.Getrandom) {
-            Refuse(SYS_getrandom, ENOSYS);
-        }
-        if (Refused.Open) {
-            Refuse(SYS_openat, EACCES);
-            Refuse(SYS_open, EACCES);
-        }
-        if (Refused.Read) {
-            Refuse(SYS_read, EIO);
         }
         Filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
         const sock_fprog Program{static_cast<unsigned short>(Filter.size()), Filter.data()};
-        std::vector<unsigned char> Bytes(Size);
-        const int Spare = ::dup(2); // the lowest free descriptor, then freed
-        ::close(Spare);
-        if (Refused.StdinClosed) {
-            ::close(0);
-        }
         std::string Said;
         if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
             ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &Program) != 0) {
             Said = "no filter";
         } else {
-            const bool Got = platform::SystemRandom(Bytes);
-            const bool Filled =
-                Size == 0 ||
-                std::any_of(Bytes.end() - static_cast<long>(std::min<std::size_t>(Size, 16)),
-                            Bytes.end(), [](unsigned char B) { return B != 0; });
-            const int Next = ::dup(2);
-            Said = std::string(Got ? "bytes" : "none") + (Got && !Filled ? ", unfilled" : "") +
-                   (Next != (Refused.StdinClosed ? 0 : Spare) ? ", a descriptor kept" : "");
+            Said = Work();
         }
         (void)!::write(Pipe[1], Said.data(), Said.size());
         ::_exit(0);
@@ -478,6 +554,36 @@ std::string RandomWith(const TRefused& Refused, std::size_t Size) {
     }
     ::waitpid(Child, nullptr, 0);
     return Said;
+}
+
+std::string RandomWith(const TRefused& Refused, std::size_t Size) {
+    std::vector<std::pair<int, int>> Calls;
+    if (Refused.Getrandom) {
+        Calls.emplace_back(SYS_getrandom, ENOSYS);
+    }
+    if (Refused.Open) {
+        Calls.emplace_back(SYS_openat, EACCES);
+        Calls.emplace_back(SYS_open, EACCES);
+    }
+    if (Refused.Read) {
+        Calls.emplace_back(SYS_read, EIO);
+    }
+    return ChildSays(Calls, [&] {
+        std::vector<unsigned char> Bytes(Size);
+        const int Spare = ::dup(2); // the lowest free descriptor, then freed
+        ::close(Spare);
+        if (Refused.StdinClosed) {
+            ::close(0);
+        }
+        const bool Got = platform::SystemRandom(Bytes);
+        const bool Filled =
+            Size == 0 ||
+            std::any_of(Bytes.end() - static_cast<long>(std::min<std::size_t>(Size, 16)),
+                        Bytes.end(), [](unsigned char B) { return B != 0; });
+        const int Next = ::dup(2);
+        return std::string(Got ? "bytes" : "none") + (Got && !Filled ? ", unfilled" : "") +
+               (Next != (Refused.StdinClosed ? 0 : Spare) ? ", a descriptor kept" : "");
+    });
 }
 
 // The kernel's call first; without it the device, read to the end and closed again; without
@@ -508,6 +614,39 @@ TEST(PortableRandom, TakesTheCallThenTheDevice) {
     for (const auto& Case : Cases) {
         EXPECT_EQ(RandomWith(Case.Refused, Case.Size), Case.Said) << Case.Name;
     }
+}
+
+// A file whose kind the system will not tell (fstat refused, as a filter of system calls may
+// refuse it) cannot be read, with the system's reason, and its descriptor goes back.
+TEST(PortableIniFile, AFileWhoseKindIsNotToldIsUnreadable) {
+    if (RunningOnValgrind()) {
+        GTEST_SKIP() << "the memory checker's own system calls would meet the filter";
+    }
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the filter here is written for x86-64";
+#endif
+    testing::TTempDir Dir;
+    const std::string File = Dir.Write("keyboard.ini", "[S]\nA=1\n");
+    const std::string Said =
+        ChildSays({{SYS_newfstatat, EIO}, {SYS_fstat, EIO}, {SYS_statx, EIO}}, [&] {
+            const int Spare = ::dup(2); // the lowest free descriptor, then freed
+            ::close(Spare);
+            std::string Out;
+            {
+                TRegularFile Source(File);
+                Out = Source.Result().Status == TProfileFileStatus::Unreadable ? "unreadable"
+                                                                               : "not refused";
+                Out += Source.Result().Error == std::error_code(EIO, std::generic_category())
+                           ? ", EIO"
+                           : ", another reason";
+            }
+            const int Next = ::dup(2);
+            return Out + (Next != Spare ? ", a descriptor kept" : "");
+        });
+    if (Said == "no filter") {
+        GTEST_SKIP() << "this system refuses a process a filter of its system calls";
+    }
+    EXPECT_EQ(Said, "unreadable, EIO");
 }
 
 // Without a random source the key comes from the moment and the process: both words set.
