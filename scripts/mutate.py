@@ -384,7 +384,14 @@ class TMutator:
                 Depths.pop()
             InCode = bool(Stack) and Stack[-1] in ("function", "block") or \
                 (bool(Stack) and Stack[-1] == "init" and "function" in Stack)
-            if not InCode or I in self.Skip:
+            if not InCode:
+                # A table outside any function: its numbers and truth values are data the
+                # code looks up, so each gets the constant's mutants.
+                if Stack and Stack[-1] == "init" and I not in self.Skip and \
+                        (Tok.Kind == "num" or Tok.Text in ("true", "false")):
+                    self._TokenMutants(I, Tok)
+                continue
+            if I in self.Skip:
                 continue
             self._TokenMutants(I, Tok)
             if Tok.Text == "{" and Stack[-1] == "function":

@@ -88,6 +88,59 @@ TEST(ActionWarnings, ShortcutsTheDesktopTakesAreFlagged) {
     ExpectWarnings(std::begin(Cases), std::end(Cases));
 }
 
+// Every shortcut the common desktops bind, each on Close with what the desktop does with it.
+TEST(ActionWarnings, EachShortcutOfTheDesktopsIsNamedWithWhatItDoes) {
+    struct TTaken {
+        const char* Key;
+        const char* Does;
+    };
+    constexpr TTaken Taken[] = {
+        {"Alt+Tab", "switches windows"},
+        {"Shift+Alt+Tab", "switches windows"},
+        {"Alt+Esc", "switches windows"},
+        {"Alt+Space", "opens the window menu"},
+        {"Alt+F1", "opens its menu"},
+        {"Alt+F2", "opens its run dialog"},
+        {"Alt+F7", "moves the window"},
+        {"Alt+F8", "resizes the window"},
+        {"Alt+F10", "maximizes the window"},
+        {"Ctrl+Alt+Del", "logs out"},
+        {"Ctrl+Alt+L", "locks the screen"},
+        {"Ctrl+Alt+T", "opens a terminal"},
+        {"Ctrl+Alt+Left", "switches workspaces"},
+        {"Ctrl+Alt+Up", "switches workspaces"},
+        {"Ctrl+Alt+Right", "switches workspaces"},
+        {"Ctrl+Alt+Down", "switches workspaces"},
+        {"Ctrl+Alt+F1", "switches to a text console"},
+        {"Ctrl+Alt+F2", "switches to a text console"},
+        {"Ctrl+Alt+F3", "switches to a text console"},
+        {"Ctrl+Alt+F4", "switches to a text console"},
+        {"Ctrl+Alt+F5", "switches to a text console"},
+        {"Ctrl+Alt+F6", "switches to a text console"},
+        {"Ctrl+Alt+F7", "switches to a text console"},
+        {"Ctrl+Alt+F8", "switches to a text console"},
+        {"Ctrl+Alt+F9", "switches to a text console"},
+        {"Ctrl+Alt+F10", "switches to a text console"},
+        {"Ctrl+Alt+F11", "switches to a text console"},
+        {"Ctrl+Alt+F12", "switches to a text console"},
+    };
+    for (const TTaken& Case : Taken) {
+        SCOPED_TRACE(Case.Key);
+        EXPECT_EQ(WarningsOf(std::string("[KeyboardMap]\nMoveUp=Up\nClose=") + Case.Key + "\n"),
+                  std::string("3: ") + Case.Key + " is usually taken by the desktop, which " +
+                      Case.Does + " with it: Close may never see it\n");
+    }
+    // Both closing shortcuts close the window on MoveUp as well; beside the bound keys, free ones.
+    EXPECT_EQ(WarningsOf("[KeyboardMap]\nMoveUp=Shift+Alt+F4\nClose=Esc\n"),
+              "2: Shift+Alt+F4 closes the window: the desktop usually takes it to do so, and where "
+              "it reaches the program, the program shows \"Move Up Key Pressed\" and ends\n");
+    for (const char* Free : {"Alt+F3", "Alt+F9", "Alt+F11", "Shift+Alt+Esc", "Ctrl+Alt+K",
+                             "Ctrl+Alt+Home", "Ctrl+Alt+F13", "Ctrl+Tab", "Ctrl+Esc"}) {
+        SCOPED_TRACE(Free);
+        EXPECT_EQ(WarningsOf(std::string("[KeyboardMap]\nMoveUp=Up\nClose=") + Free + "\n"), "");
+    }
+}
+
 // The last name the reader lists, cut short to "MoveUp", gives MoveUp the shortcut of a line
 // past the list: the warnings tell of that, and of no desktop taking the key from a line.
 TEST(ActionWarnings, AShortcutThatNoLineGivesIsToldOfOnce) {

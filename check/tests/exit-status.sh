@@ -131,6 +131,46 @@ if [ "$sanitized" != --sanitized ]; then
     fi
 fi
 
+# Bad usage: exit 2, the reason in one line on standard error, then the usage.
+# complains REASON ARGUMENTS...
+complains() {
+    local reason=$1
+    shift
+    timeout 20 "$check" "$@" >/dev/null 2>stderr </dev/null
+    local status=$?
+    if [ "$status" != 2 ] || [ "$(sed -n 1p stderr)" != "keymap-check: $reason" ] ||
+        [ "$(sed -n 2p stderr)" != \
+            'usage: keymap-check [--json] [--layout LAYOUT[,VARIANT]] [--] [FILE]' ]; then
+        echo "FAIL: keymap-check $*: exit $status, expected 2 and the reason"
+        echo "    keymap-check: $reason"
+        sed 's/^/    /' stderr | head -5
+        failures=$((failures + 1))
+    fi
+}
+complains '--text needs at least one TEXT' --text
+complains '--text needs at least one TEXT' --json --text --
+complains '--text comes before the TEXTs, and takes no FILE' good.ini --text Ctrl+U
+complains 'one FILE at most' good.ini warn.ini
+complains 'one FILE at most' - good.ini
+complains 'unknown option --frobnicate' --frobnicate good.ini
+complains 'unknown option -x' -x good.ini
+complains 'unknown option --bad\x01opt' $'--bad\x01opt'
+complains '--layout needs LAYOUT[,VARIANT]' --text A --layout
+complains '--keys takes no FILE and no TEXT' --keys good.ini
+complains '--keys takes no FILE and no TEXT' --keys --text A
+complains 'unknown keyboard layout xx (LAYOUT[,VARIANT] as XKB names them, such as de or us,dvorak)' --layout xx --text A
+complains 'unknown keyboard layout de,nosuch (LAYOUT[,VARIANT] as XKB names them, such as de or us,dvorak)' --layout de,nosuch good.ini
+# An output that cannot be written is said so, with the system's reason after it.
+for args in good.ini '--json warn.ini' '--text Ctrl+U' --help --keys; do
+    # shellcheck disable=SC2086 # the words of a row are its arguments
+    timeout 20 "$check" $args >/dev/full 2>stderr </dev/null
+    if ! grep -q '^keymap-check: cannot write the output: .' stderr; then
+        echo "FAIL: keymap-check $args >/dev/full did not say it cannot write the output:"
+        sed 's/^/    /' stderr | head -5
+        failures=$((failures + 1))
+    fi
+done
+
 # What the layout and standard input give, as a user reads it.
 # said WHAT COMMAND...: COMMAND's output holds WHAT.
 said() {

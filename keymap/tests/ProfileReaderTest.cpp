@@ -333,6 +333,20 @@ TEST(ProfileReaderBlocks, LinesAcrossBlocksReadAsInOne) {
     EXPECT_EQ(Scanned(Files[10].second, 1 << 16), "1 2 [S] []\n2 3 [A] [1]\n");
 }
 
+// The line ends of each group of 64 bytes are its own: one among the next group's first bytes
+// ends no line in this one. Here "B=2" opens the second group and the third opens with an LF or
+// a CR in its third byte.
+TEST(ProfileReaderBlocks, ALineEndJustPastAGroupOf64EndsNoLineInIt) {
+    for (const char* End : {"\n", "\r"}) {
+        SCOPED_TRACE(End == std::string("\n") ? "LF" : "CR");
+        const std::string File =
+            "[S]\nA=1" + std::string(56, ' ') + "\nB=2" + std::string(63, ' ') + End + "C=3\n";
+        ASSERT_EQ(File.find("B=2"), 64u);
+        ASSERT_EQ(File.find("C=3"), 131u);
+        EXPECT_EQ(Scanned(File, 1 << 16), "1 2 [S] []\n2 3 [A] [1]\n3 3 [B] [2]\n4 3 [C] [3]\n");
+    }
+}
+
 // A source that hands its bytes out in the reads given, whatever size is asked for.
 class TPiecesSource final : public TByteSource {
 public:

@@ -181,6 +181,31 @@ void QtKeysTest::MapsQtKeysToVirtualKeys_data() {
         QTest::addRow("pad %d by symbol", Digit)
             << Qt::Key_0 + Digit << None << Scan << 0xFFB0u + uint(Digit) << Code;
     }
+    // The other named keys, each with the virtual key Windows gives it.
+    const std::pair<int, uint> Named[] = {
+        {Qt::Key_Cancel, 0x03},        {Qt::Key_Hangul, 0x15},
+        {Qt::Key_Kanji, 0x19},         {Qt::Key_Hangul_Hanja, 0x19},
+        {Qt::Key_Henkan, 0x1C},        {Qt::Key_Muhenkan, 0x1D},
+        {Qt::Key_PageDown, 0x22},      {Qt::Key_End, 0x23},
+        {Qt::Key_Right, 0x27},         {Qt::Key_Up, 0x26},
+        {Qt::Key_Down, 0x28},          {Qt::Key_Select, 0x29},
+        {Qt::Key_Printer, 0x2A},       {Qt::Key_Execute, 0x2B},
+        {Qt::Key_SysReq, 0x2C},        {Qt::Key_Help, 0x2F},
+        {Qt::Key_Meta, 0x5B},          {Qt::Key_Super_R, 0x5C},
+        {Qt::Key_Sleep, 0x5F},         {Qt::Key_Back, 0xA6},
+        {Qt::Key_Forward, 0xA7},       {Qt::Key_Refresh, 0xA8},
+        {Qt::Key_Stop, 0xA9},          {Qt::Key_Search, 0xAA},
+        {Qt::Key_Favorites, 0xAB},     {Qt::Key_HomePage, 0xAC},
+        {Qt::Key_VolumeMute, 0xAD},    {Qt::Key_VolumeDown, 0xAE},
+        {Qt::Key_VolumeUp, 0xAF},      {Qt::Key_MediaNext, 0xB0},
+        {Qt::Key_MediaPrevious, 0xB1}, {Qt::Key_MediaStop, 0xB2},
+        {Qt::Key_MediaPlay, 0xB3},     {Qt::Key_MediaTogglePlayPause, 0xB3},
+        {Qt::Key_LaunchMail, 0xB4},    {Qt::Key_Play, 0xFA},
+        {Qt::Key_Zoom, 0xFB},
+    };
+    for (const auto& [Key, Code] : Named) {
+        QTest::addRow("named key 0x%x", Key) << Key << None << 0u << 0u << Code;
+    }
     Row("key without a code", Qt::Key_unknown, None, 0, 0xFF);
     Row("F25 has no code", Qt::Key_F25, None, 0, 0xFF);
 }
