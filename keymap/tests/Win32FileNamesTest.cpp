@@ -131,6 +131,19 @@ TEST(Win32FileNames, OpenOnlyARegularFile) {
     }
     CloseHandle(Lock);
 
+    // A device is let go as soon as it is found: the system gives the next open the handle
+    // freed last, which is the reader's.
+    const auto OpenDevice = [] {
+        return CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    };
+    const HANDLE Freed = OpenDevice();
+    CloseHandle(Freed);
+    { TRegularFile Device("NUL"); }
+    const HANDLE Next = OpenDevice();
+    EXPECT_EQ(Next, Freed);
+    CloseHandle(Next);
+
     // Closed with the reader: anyone may then open the file for himself alone.
     { TRegularFile Closed(Regular); }
     const HANDLE Alone = CreateFileW((Dir.Path().wstring() + L"\\map.ini").c_str(), GENERIC_READ, 0,

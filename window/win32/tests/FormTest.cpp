@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -410,10 +411,24 @@ TEST_F(Win32Form, EachKeyIsPaintedOverTheLastOnTheButtonFace) {
     }
 }
 
-// A form gone takes its window and the button's font with it.
+// Access violations raised in this process, however handled (the system passes over one in a
+// window procedure).
+std::atomic<int> AccessViolations{0};
+
+LONG CALLBACK CountAccessViolation(EXCEPTION_POINTERS* Exception) {
+    if (Exception->ExceptionRecord->ExceptionCode == EXCEPTION_ACCESS_VIOLATION) {
+        ++AccessViolations;
+    }
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+// A form gone takes its window and the button's font with it, and the window's last messages
+// reach no part of the form.
 TEST_F(Win32Form, ItsWindowGoesWithIt) {
     HWND Window = nullptr;
     HGDIOBJ Font = nullptr;
+    const PVOID Counter = AddVectoredExceptionHandler(1, &CountAccessViolation);
+    AccessViolations = 0;
     {
         TForm1 Form;
         Form.Show(SW_SHOWNORMAL);
@@ -422,8 +437,48 @@ TEST_F(Win32Form, ItsWindowGoesWithIt) {
         Font = reinterpret_cast<HGDIOBJ>(SendMessageA(Form.ButtonClose, WM_GETFONT, 0, 0));
         ASSERT_EQ(GetObjectType(Font), DWORD(OBJ_FONT));
     }
+    RemoveVectoredExceptionHandler(Counter);
     EXPECT_FALSE(IsWindow(Window));
     EXPECT_EQ(GetObjectType(Font), 0u);
+    EXPECT_EQ(AccessViolations, 0);
+}
+
+// The fonts a painting makes, as a metafile records them, and those of them it deleted again.
+struct TFontsRecorded {
+    std::set<DWORD> Made;
+    std::set<DWORD> Deleted;
+};
+
+int CALLBACK RecordFont(HDC, HANDLETABLE*, const ENHMETARECORD* Record, int, LPARAM Data) {
+    auto& Fonts = *reinterpret_cast<TFontsRecorded*>(Data);
+    if (Record->iType == EMR_EXTCREATEFONTINDIRECTW) {
+        Fonts.Made.insert(Record->dParm[0]);
+    } else if (Record->iType == EMR_DELETEOBJECT && Fonts.Made.count(Record->dParm[0]) != 0) {
+        Fonts.Deleted.insert(Record->dParm[0]);
+    }
+    return 1;
+}
+
+TFontsRecorded FontsPaintedWith(HWND Form) {
+    TFontsRecorded Fonts;
+    const HDC Recorder = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+    SendMessageA(Form, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(Recorder), PRF_CLIENT);
+    const HENHMETAFILE Recorded = CloseEnhMetaFile(Recorder);
+    EnumEnhMetaFile(nullptr, Recorded, &RecordFont, &Fonts, nullptr);
+    DeleteEnhMetaFile(Recorded);
+    return Fonts;
+}
+
+// Each painting of the text deletes the font it made for it: a form repainted for hours keeps
+// no more of the system's objects than at the start.
+TEST_F(Win32Form, PaintingKeepsNoFontOfItsOwn) {
+    TForm1 Form;
+    Form.Show(SW_SHOWNORMAL);
+    SendKey(Form.Handle(), VK_DOWN);
+    ASSERT_EQ(Form.Feedback(), Unimplemented);
+    const TFontsRecorded Fonts = FontsPaintedWith(Form.Handle());
+    EXPECT_EQ(Fonts.Made.size(), 1u);
+    EXPECT_EQ(Fonts.Deleted, Fonts.Made);
 }
 
 // An overlapped window as the system frames one: a caption with its menu and buttons, and a
@@ -469,6 +524,53 @@ TEST_F(Win32Form, HandlerExceptionsAreShownAndGoNoFurther) {
     Guarded(nullptr, [] { throw std::runtime_error("thrown by a handler"); });
     ShowException = nullptr;
     EXPECT_EQ(Shown, std::vector<std::string>{"thrown by a handler"});
+}
+
+// What a message box of the program showed: its owner and the texts of its static controls.
+struct TMessageBoxSeen {
+    HWND Owner = nullptr;
+    std::vector<std::string> Texts;
+};
+
+BOOL CALLBACK CollectText(HWND Child, LPARAM Seen) {
+    char Class[16] = {};
+    char Text[256] = {};
+    GetClassNameA(Child, Class, sizeof Class);
+    if (lstrcmpiA(Class, "Static") == 0 && GetWindowTextA(Child, Text, sizeof Text) > 0) {
+        reinterpret_cast<TMessageBoxSeen*>(Seen)->Texts.emplace_back(Text);
+    }
+    return TRUE;
+}
+
+// Waits up to ten seconds for a message box of the program, notes what it shows and closes it
+// as its OK button does.
+DWORD WINAPI CloseMessageBox(LPVOID Seen) {
+    for (int Tries = 0; Tries < 500; ++Tries) {
+        if (const HWND Box = FindWindowA("#32770", "keymap-demo")) {
+            auto& Shown = *static_cast<TMessageBoxSeen*>(Seen);
+            Shown.Owner = GetWindow(Box, GW_OWNER);
+            EnumChildWindows(Box, &CollectText, reinterpret_cast<LPARAM>(Seen));
+            PostMessageA(Box, WM_COMMAND, IDOK, 0);
+            return 0;
+        }
+        Sleep(20);
+    }
+    return 1;
+}
+
+// Where no test stands in for it, a message box of the program's name, owned by the form,
+// shows the message until the user closes it.
+TEST_F(Win32Form, HandlerExceptionsAreShownInAMessageBox) {
+    TForm1 Form;
+    Form.Show(SW_SHOWNORMAL);
+    TMessageBoxSeen Seen;
+    const HANDLE Closer = CreateThread(nullptr, 0, &CloseMessageBox, &Seen, 0, nullptr);
+    ASSERT_NE(Closer, nullptr);
+    Guarded(Form.Handle(), [] { throw std::runtime_error("thrown by a handler"); });
+    WaitForSingleObject(Closer, INFINITE);
+    CloseHandle(Closer);
+    EXPECT_EQ(Seen.Owner, Form.Handle());
+    EXPECT_EQ(Seen.Texts, std::vector<std::string>{"thrown by a handler"});
 }
 
 TEST_F(Win32Form, OddFilesLeaveTheProgramUsable) {
