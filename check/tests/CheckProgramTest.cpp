@@ -313,9 +313,9 @@ TEST(CheckProgram, WritesOutWarningsPastWhatItHoldsInMemory) {
     }
 }
 
-// What the console of the process Id shows, a line for each row up to its cursor's, and the
-// key Enter typed on it where Enter is set.
-std::string OnConsoleOf(DWORD Id, bool Enter = false) {
+// What the console of the process Id shows, a line for each row up to its cursor's, and then
+// the characters Typed typed on it, each as its key (Ctrl with a control character).
+std::string OnConsoleOf(DWORD Id, std::wstring_view Typed = L"") {
     ::FreeConsole();
     if (!::AttachConsole(Id)) {
         return "(no console to attach to)";
@@ -336,20 +336,27 @@ std::string OnConsoleOf(DWORD Id, bool Enter = false) {
         }
     }
     CloseHandle(Out);
-    if (Enter) {
+    if (!Typed.empty()) {
         const HANDLE In =
             CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                         nullptr, OPEN_EXISTING, 0, nullptr);
-        INPUT_RECORD Keys[2]{};
-        for (int I = 0; I < 2; ++I) {
-            Keys[I].EventType = KEY_EVENT;
-            Keys[I].Event.KeyEvent.bKeyDown = I == 0;
-            Keys[I].Event.KeyEvent.wRepeatCount = 1;
-            Keys[I].Event.KeyEvent.wVirtualKeyCode = VK_RETURN;
-            Keys[I].Event.KeyEvent.uChar.UnicodeChar = L'\r';
+        std::vector<INPUT_RECORD> Keys;
+        for (const wchar_t Char : Typed) {
+            for (const bool Down : {true, false}) {
+                INPUT_RECORD Key{};
+                Key.EventType = KEY_EVENT;
+                Key.Event.KeyEvent.bKeyDown = Down;
+                Key.Event.KeyEvent.wRepeatCount = 1;
+                Key.Event.KeyEvent.wVirtualKeyCode =
+                    Char == L'\r' ? VK_RETURN : WORD(Char < 0x20 ? Char + L'@' : Char);
+                Key.Event.KeyEvent.dwControlKeyState =
+                    Char < 0x20 && Char != L'\r' ? LEFT_CTRL_PRESSED : 0;
+                Key.Event.KeyEvent.uChar.UnicodeChar = Char;
+                Keys.push_back(Key);
+            }
         }
         DWORD Written = 0;
-        WriteConsoleInputW(In, Keys, 2, &Written);
+        WriteConsoleInputW(In, Keys.data(), DWORD(Keys.size()), &Written);
         CloseHandle(In);
     }
     ::FreeConsole();
@@ -360,13 +367,16 @@ struct TConsoleCase {
     const char* Name;
     bool OutputToPipe;
     bool InputFromPipe;
+    std::wstring_view Typed = L"\r"; // on a console of its own, to end the wait
 };
 
-// On a console of its own, as from Explorer, the report stays until Enter is pressed; with
-// its output or its input elsewhere, as from a script, it ends at once.
+// On a console of its own, as from Explorer, the report stays until Enter is pressed, or the
+// console's input ends (Ctrl+Z); with its output or its input elsewhere, as from a script, it
+// ends at once.
 TEST(CheckProgram, WaitsForEnterOnlyOnAConsoleOfItsOwn) {
     const TConsoleCase Cases[] = {
         {"all on the console", false, false},
+        {"all on the console, its input ended", false, false, L"\x1A\r"},
         {"output to a pipe", true, false},
         {"input from a pipe", false, true},
     };
@@ -404,7 +414,7 @@ TEST(CheckProgram, WaitsForEnterOnlyOnAConsoleOfItsOwn) {
             EXPECT_EQ(Shown, "keymap-check 1.0.0\n\nPress Enter to close this window.\n");
             EXPECT_EQ(WaitForSingleObject(Process.hProcess, 2000), DWORD(WAIT_TIMEOUT))
                 << "it ended without waiting for Enter";
-            OnConsoleOf(Process.dwProcessId, true);
+            OnConsoleOf(Process.dwProcessId, Case.Typed);
         }
         const bool Ended = WaitForSingleObject(Process.hProcess, 20000) == WAIT_OBJECT_0;
         EXPECT_TRUE(Ended) << "it did not end";
