@@ -258,9 +258,8 @@ TEST(ProfileReaderLimits, KeyNamesBeyondTheBufferEndInTwoNuls) {
     ASSERT_EQ(Ini.ReadProfileString("S", std::nullopt, "", Buffer), 16382u);
     EXPECT_EQ(std::string(Buffer.data(), 16382), Names.substr(0, 16382));
     EXPECT_EQ(Buffer[16382], '\0');
-    if (!UnderWine()) { // Wine leaves the last byte as it was
-        EXPECT_EQ(Buffer[16383], '\0');
-    }
+    // Under Wine too, though Wine's own ANSI call leaves the last byte as it was.
+    EXPECT_EQ(Buffer[16383], '\0');
 }
 
 // Where a name ends: the first "=" of the text, at any place of a word or past the last, and

@@ -131,6 +131,36 @@ TEST_P(ProfileValues, AnswerEachKeyAsItsOwnLookUp) {
 INSTANTIATE_TEST_SUITE_P(Files, ProfileValues, ::testing::ValuesIn(ValuesCases()),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
+// Every key's value is handed over, whatever the buffer: with no room at all, or room for the
+// NUL alone, each is empty; with more, each is cut to the buffer less its NUL.
+TEST(ProfileValuesBuffer, HandsOverEveryKeyWhateverTheBuffer) {
+    testing::TTempDir Dir;
+    const std::string File = Dir.Write("values.ini", "[S]\nA=abc\nB=de\n");
+    const std::string_view Keys[] = {"A", "B", "C"};
+    const struct {
+        std::size_t BufferSize;
+        std::vector<std::string> Values;
+    } Cases[] = {
+        {0, {"", "", ""}},
+        {1, {"", "", ""}},
+        {3, {"ab", "de", ""}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.BufferSize);
+        std::vector<std::string> Values(3, "(none)");
+        std::size_t Taken = 0;
+        TIniFile Reader(File);
+        Reader.ReadProfileValues("S", Keys, Case.BufferSize,
+                                 [&](std::size_t Index, std::string_view Value) {
+                                     ++Taken;
+                                     ASSERT_LT(Index, Values.size());
+                                     Values[Index] = Value;
+                                 });
+        EXPECT_EQ(Taken, 3u);
+        EXPECT_EQ(Values, Case.Values);
+    }
+}
+
 struct TReadOnceCase {
     const char* Name;
     std::string File;
