@@ -161,6 +161,22 @@ TEST(ProfileValuesBuffer, HandsOverEveryKeyWhateverTheBuffer) {
     }
 }
 
+// A section longer than its first read, which cuts the line of its last key: that key
+// answers its whole value, never the part of it the read held.
+TEST(ProfileValuesBuffer, AKeyWhoseLineTheReadCutsAnswersItsWholeValue) {
+    testing::TTempDir Dir;
+    const std::string File = Dir.Write("values.ini", "[S]\nA=" + std::string(65000, 'a') +
+                                                         "\nB=" + std::string(1000, 'b') + "\n");
+    const std::string_view Keys[] = {"A", "B"};
+    std::vector<std::string> Values(2);
+    TIniFile Reader(File);
+    Reader.ReadProfileValues("S", Keys, 2048, [&](std::size_t Index, std::string_view Value) {
+        ASSERT_LT(Index, Values.size());
+        Values[Index] = Value;
+    });
+    EXPECT_EQ(Values, (std::vector<std::string>{std::string(2047, 'a'), std::string(1000, 'b')}));
+}
+
 struct TReadOnceCase {
     const char* Name;
     std::string File;
