@@ -63,5 +63,17 @@ TEST(Win32TextCompare, DoubleByteLettersAcrossAPieceCompareWhole) {
     }
 }
 
+// The names come from the user's own layout: none can be chosen, by name or by a keymap's
+// text, and no key code has a virtual key of a layout's own.
+TEST(Win32KeyboardLayout, NoneCanBeChosen) {
+    EXPECT_FALSE(LayoutsSelectable());
+    EXPECT_EQ(UseLayoutNames("de", ""), TLayoutStatus::Unsupported);
+    EXPECT_EQ(UseKeymapText("xkb_keymap {};", "the display"), TLayoutStatus::Unsupported);
+    EXPECT_EQ(LayoutDescription(), "the user's keyboard layout");
+    for (const std::uint32_t KeyCode : {20u, 47u, 51u}) {
+        EXPECT_EQ(LayoutVirtualKey(KeyCode), 0) << KeyCode;
+    }
+}
+
 } // namespace
 } // namespace keymap
