@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -231,15 +232,21 @@ TEST(CheckProgram, ReadsStandardInputAsBytes) {
                       "Close   0x001B  Esc\n");
 }
 
+struct TFound {
+    std::wstring Name;
+    std::uint64_t Size = 0;
+};
+
 // The files in Folder, "." and ".." left out.
-std::vector<std::wstring> FilesIn(const std::wstring& Folder) {
-    std::vector<std::wstring> Files;
+std::vector<TFound> FilesIn(const std::wstring& Folder) {
+    std::vector<TFound> Files;
     WIN32_FIND_DATAW Found{};
     const HANDLE Search = FindFirstFileW((Folder + L"\\*").c_str(), &Found);
     for (BOOL More = Search != INVALID_HANDLE_VALUE; More; More = FindNextFileW(Search, &Found)) {
         if (std::wstring_view(Found.cFileName) != L"." &&
             std::wstring_view(Found.cFileName) != L"..") {
-            Files.emplace_back(Found.cFileName);
+            Files.push_back(
+                {Found.cFileName, std::uint64_t{Found.nFileSizeHigh} << 32 | Found.nFileSizeLow});
         }
     }
     if (Search != INVALID_HANDLE_VALUE) {
@@ -286,7 +293,7 @@ TEST(CheckProgram, WritesOutWarningsPastWhatItHoldsInMemory) {
         const DWORD SavedTemp = GetEnvironmentVariableW(L"TEMP", Saved[1], MAX_PATH);
         SetEnvironmentVariableW(L"TMP", Scratch.c_str());
         SetEnvironmentVariableW(L"TEMP", Scratch.c_str());
-        std::optional<std::vector<std::wstring>> WhileWritten;
+        std::optional<std::vector<TFound>> WhileWritten;
         const TRun Run = RunOnStandardInput(Dir, File, [&](std::string_view Out) {
             if (!WhileWritten && Out.find("\nwarnings:\n") != std::string_view::npos) {
                 WhileWritten = FilesIn(Scratch);
@@ -296,14 +303,16 @@ TEST(CheckProgram, WritesOutWarningsPastWhatItHoldsInMemory) {
         SetEnvironmentVariableW(L"TEMP", SavedTemp != 0 ? Saved[1] : nullptr);
         ASSERT_TRUE(WhileWritten) << Run.Out.substr(0, 2000);
         if (Case.Scratch) {
+            // It holds every warning, as the report lists them after its heading.
             ASSERT_EQ(WhileWritten->size(), 1u);
-            const std::string Name = Utf8(WhileWritten->front());
+            const std::string Name = Utf8(WhileWritten->front().Name);
             EXPECT_TRUE(Name.starts_with("kmc") && Name.ends_with(".tmp")) << Name;
+            EXPECT_EQ(WhileWritten->front().Size, Expected.size() - 11);
         } else {
-            EXPECT_EQ(WhileWritten->size(), 0u) << Utf8(WhileWritten->front());
+            EXPECT_EQ(WhileWritten->size(), 0u) << Utf8(WhileWritten->front().Name);
         }
-        const std::vector<std::wstring> Left = FilesIn(Scratch);
-        EXPECT_EQ(Left.size(), 0u) << Utf8(Left.empty() ? L"" : Left.front());
+        const std::vector<TFound> Left = FilesIn(Scratch);
+        EXPECT_EQ(Left.size(), 0u) << Utf8(Left.empty() ? L"" : Left.front().Name);
         EXPECT_EQ(Run.Status, 1u) << Run.Out.substr(0, 2000);
         const std::size_t Warnings = Run.Out.find("\nwarnings:\n");
         ASSERT_NE(Warnings, std::string::npos) << Run.Out.substr(0, 2000);

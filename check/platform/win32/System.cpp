@@ -51,9 +51,9 @@ std::FILE* BinaryStandardInput() {
 std::FILE* OpenScratchFile() {
     // Room for a folder of MAX_PATH - 14 characters, its "\" included, and the NUL: the most
     // GetTempFileNameW takes. Windows refuses a longer one; Wine takes it and writes a name
-    // longer than MAX_PATH.
-    wchar_t Folder[MAX_PATH - 13];
-    wchar_t Name[MAX_PATH];
+    // longer than MAX_PATH. Both stay empty where a call fails without writing them.
+    wchar_t Folder[MAX_PATH - 13] = {};
+    wchar_t Name[MAX_PATH] = {};
     const DWORD Length = GetTempPathW(DWORD(std::size(Folder)), Folder);
     if (Length == 0 || Length >= std::size(Folder) ||
         GetTempFileNameW(Folder, L"kmc", 0, Name) == 0) {
