@@ -12,6 +12,7 @@
 #include <fstream>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace keymap::win32 {
@@ -571,6 +572,38 @@ TEST_F(Win32Form, HandlerExceptionsAreShownInAMessageBox) {
     CloseHandle(Closer);
     EXPECT_EQ(Seen.Owner, Form.Handle());
     EXPECT_EQ(Seen.Texts, std::vector<std::string>{"thrown by a handler"});
+}
+
+// The characters a window of the message loop's was sent.
+std::wstring Typed;
+
+LRESULT CALLBACK RecordTyped(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
+    if (Message == WM_CHAR) {
+        Typed += static_cast<wchar_t>(WParam);
+        return 0;
+    }
+    return DefWindowProcW(Window, Message, WParam, LParam);
+}
+
+// The program's message loop turns each key into its characters before it is dispatched (the
+// system's handling of Alt+Space and the menu keys reads them), until it is asked to quit, whose
+// code it answers.
+TEST_F(Win32Form, TheMessageLoopTypesKeysUntilAskedToQuit) {
+    WNDCLASSW Class{};
+    Class.lpfnWndProc = &RecordTyped;
+    Class.hInstance = GetModuleHandleW(nullptr);
+    Class.lpszClassName = L"keymap-typed-test";
+    ASSERT_NE(RegisterClassW(&Class), 0);
+    const HWND Window = CreateWindowExW(0, Class.lpszClassName, L"", WS_OVERLAPPED, 0, 0, 10, 10,
+                                        nullptr, nullptr, Class.hInstance, nullptr);
+    ASSERT_NE(Window, nullptr);
+    Typed.clear();
+    PostMessageW(Window, WM_KEYDOWN, 'A', 1 | static_cast<LPARAM>(MapVirtualKeyW('A', 0) << 16));
+    PostQuitMessage(7);
+    EXPECT_EQ(RunMessageLoop(), 7);
+    EXPECT_EQ(Typed, L"a");
+    DestroyWindow(Window);
+    UnregisterClassW(Class.lpszClassName, Class.hInstance);
 }
 
 TEST_F(Win32Form, OddFilesLeaveTheProgramUsable) {
