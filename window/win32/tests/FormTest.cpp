@@ -316,6 +316,51 @@ TEST_F(Win32Form, ButtonNeverKeepsTheFocus) {
     EXPECT_EQ(Form.Feedback(), MoveUp);
 }
 
+// Only the button's click closes: its other notifications, and a click of another number,
+// close nothing.
+TEST_F(Win32Form, OnlyTheButtonsClickCloses) {
+    TForm1 Form;
+    Form.Show(SW_SHOWNORMAL);
+    (void)QuitPosted();
+    const auto Command = [&](WORD Id, WORD Notification) {
+        SendMessageA(Form.Handle(), WM_COMMAND, MAKEWPARAM(Id, Notification),
+                     reinterpret_cast<LPARAM>(Form.ButtonClose));
+        MSG Quit;
+        return PeekMessageA(&Quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0;
+    };
+    const WORD Id = static_cast<WORD>(GetDlgCtrlID(Form.ButtonClose));
+    EXPECT_FALSE(Command(Id, BN_KILLFOCUS));
+    EXPECT_FALSE(Command(Id, BN_DOUBLECLICKED));
+    EXPECT_FALSE(Command(Id + 1, BN_CLICKED));
+    EXPECT_TRUE(Command(Id, BN_CLICKED));
+}
+
+// Shown, the form is painted at once: nothing of it waits for the next message.
+TEST_F(Win32Form, IsPaintedAsSoonAsShown) {
+    TForm1 Form;
+    Form.Show(SW_SHOWNORMAL);
+    EXPECT_FALSE(GetUpdateRect(Form.Handle(), nullptr, FALSE));
+}
+
+// On a canvas of another text colour and font, the shadow is black all the same, and the
+// canvas keeps its own font.
+TEST_F(Win32Form, PaintsOnACanvasAsItFoundIt) {
+    TForm1 Form;
+    Form.Show(SW_SHOWNORMAL);
+    SendKey(Form.Handle(), 'A');
+    const HGDIOBJ Own = GetStockObject(ANSI_FIXED_FONT);
+    HGDIOBJ After = nullptr;
+    const TInk Ink = InkOfPainted([&](HDC Canvas) {
+        SetTextColor(Canvas, RGB(255, 0, 0));
+        SelectObject(Canvas, Own);
+        SendMessageA(Form.Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(Canvas), PRF_CLIENT);
+        After = GetCurrentObject(Canvas, OBJ_FONT);
+    });
+    EXPECT_EQ(After, Own);
+    EXPECT_GT(Ink.Blue, 50);
+    EXPECT_GT(Ink.Black, 10);
+}
+
 TEST_F(Win32Form, DrawsBlueTextWithABlackShadow) {
     TForm1 Form;
     Form.Show(SW_SHOWNORMAL);
