@@ -335,6 +335,25 @@ TEST_F(Win32Form, OnlyTheButtonsClickCloses) {
     EXPECT_TRUE(Command(Id, BN_CLICKED));
 }
 
+// Every canvas the form takes from the system it gives back, on the screen and in its own
+// window: the next one asked for is then the one given back last.
+TEST_F(Win32Form, GivesBackEveryCanvasItTakes) {
+    const auto Lent = [](HWND Window) {
+        const HDC Canvas = GetDC(Window);
+        ReleaseDC(Window, Canvas);
+        return Canvas;
+    };
+    const HDC Screen = Lent(nullptr);
+    TForm1 Form;
+    EXPECT_EQ(Lent(nullptr), Screen);
+    Form.Show(SW_SHOWNORMAL);
+    const HDC Own = Lent(Form.Handle());
+    // Painted at once, and its text measured for its accessible.
+    SendKey(Form.Handle(), VK_DOWN);
+    ASSERT_EQ(Form.Feedback(), Unimplemented);
+    EXPECT_EQ(Lent(Form.Handle()), Own);
+}
+
 // Shown, the form is painted at once: nothing of it waits for the next message.
 TEST_F(Win32Form, IsPaintedAsSoonAsShown) {
     TForm1 Form;
