@@ -46,15 +46,13 @@ struct TReaderCase {
     TWineDifference Wine = TWineDifference::None;
 };
 
+#ifdef _WIN32
 // True when the system reader is Wine's, which the tests run on in place of Windows.
 bool UnderWine() {
-#ifdef _WIN32
     const HMODULE Ntdll = GetModuleHandleA("ntdll.dll");
     return Ntdll != nullptr && GetProcAddress(Ntdll, "wine_get_version") != nullptr;
-#else
-    return false;
-#endif
 }
+#endif
 
 const std::vector<TReaderCase>& ReaderCases() {
     static const std::vector<TReaderCase> Cases = {
