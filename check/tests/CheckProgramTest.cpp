@@ -8,6 +8,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,8 +59,10 @@ struct TRun {
 };
 
 // Runs the checker in Folder with Arguments, its standard output read through a pipe, its
-// standard input the test's own or Input.
-TRun RunChecker(const std::wstring& Folder, const std::wstring& Arguments, HANDLE Input = nullptr) {
+// standard input the test's own or Input. Watch, where given, sees the output read so far after
+// each read, while the checker waits for the pipe to take more.
+TRun RunChecker(const std::wstring& Folder, const std::wstring& Arguments, HANDLE Input = nullptr,
+                const std::function<void(std::string_view)>& Watch = {}) {
     TRun Run;
     SECURITY_ATTRIBUTES Inherit{sizeof Inherit, nullptr, TRUE};
     HANDLE Read = nullptr;
@@ -89,6 +94,9 @@ TRun RunChecker(const std::wstring& Folder, const std::wstring& Arguments, HANDL
             if (Chunk[I] != '\r') {
                 Run.Out += Chunk[I];
             }
+        }
+        if (Watch) {
+            Watch(Run.Out);
         }
     }
     CloseHandle(Read);
@@ -130,6 +138,18 @@ TEST(CheckProgram, ReadsAndShowsFilesNamedInAnyScript) {
         EXPECT_NE(Json.Out.find("\n  \"file\": \"" + Utf8(Name) + "\",\n"), std::string::npos)
             << Json.Out;
     }
+}
+
+// Where the C runtime and the system split the command line into other numbers of words (a
+// doubled quote inside quotes: the runtime stays inside them, the system's wide reading leaves
+// them), the runtime's words stand, as the ANSI ones they are.
+TEST(CheckProgram, TakesTheRuntimesWordsWhereTheSystemCountsOthers) {
+    testing::TTempDir Dir;
+    const TRun Run = RunChecker(Wide(Dir.Path()), L"--text \"a\"\"b c\"");
+    EXPECT_EQ(Run.Status, 1u);
+    const std::string Report = Run.Out.substr(std::min(Run.Out.find('\n') + 1, Run.Out.size()));
+    EXPECT_EQ(Report, "text   shortcut  canonical\n"
+                      "a\"b c  0x0000    -          names no key: spaces are part of the text\n");
 }
 
 // The answer the Linux checker gives for the same file, word for word.
@@ -179,7 +199,8 @@ TEST(CheckProgram, AHundredMegabyteNameIsReportedAsOnLinux) {
 }
 
 // The checker given "-" with the file as its standard input: the report it gives for the file.
-TRun RunOnStandardInput(const testing::TTempDir& Dir, std::string_view Bytes) {
+TRun RunOnStandardInput(const testing::TTempDir& Dir, std::string_view Bytes,
+                        const std::function<void(std::string_view)>& Watch = {}) {
     WriteTestFile(Wide(Dir.Path()), L"input.ini", {Bytes});
     SECURITY_ATTRIBUTES Inherit{sizeof Inherit, nullptr, TRUE};
     const HANDLE Input = CreateFileW((Wide(Dir.Path()) + L"\\input.ini").c_str(), GENERIC_READ,
@@ -188,7 +209,7 @@ TRun RunOnStandardInput(const testing::TTempDir& Dir, std::string_view Bytes) {
         ADD_FAILURE() << "the input file could not be opened";
         return {};
     }
-    TRun Run = RunChecker(Wide(Dir.Path()), L"-", Input);
+    TRun Run = RunChecker(Wide(Dir.Path()), L"-", Input, Watch);
     CloseHandle(Input);
     return Run;
 }
@@ -211,55 +232,99 @@ TEST(CheckProgram, ReadsStandardInputAsBytes) {
                       "Close   0x001B  Esc\n");
 }
 
-// More warnings than the checker holds in memory: the rest wait in a scratch file, and come
-// back whole and in order after the table.
+struct TFound {
+    std::wstring Name;
+    std::uint64_t Size = 0;
+};
+
+// The files in Folder, "." and ".." left out.
+std::vector<TFound> FilesIn(const std::wstring& Folder) {
+    std::vector<TFound> Files;
+    WIN32_FIND_DATAW Found{};
+    const HANDLE Search = FindFirstFileW((Folder + L"\\*").c_str(), &Found);
+    for (BOOL More = Search != INVALID_HANDLE_VALUE; More; More = FindNextFileW(Search, &Found)) {
+        if (std::wstring_view(Found.cFileName) != L"." &&
+            std::wstring_view(Found.cFileName) != L"..") {
+            Files.push_back(
+                {Found.cFileName, std::uint64_t{Found.nFileSizeHigh} << 32 | Found.nFileSizeLow});
+        }
+    }
+    if (Search != INVALID_HANDLE_VALUE) {
+        FindClose(Search);
+    }
+    return Files;
+}
+
+// More warnings than the checker holds in memory: the rest wait in a scratch file of the
+// temporary folder while the report is written, and come back whole and in order after the
+// table. In a temporary folder too long for the system to name a file in (past MAX_PATH - 14
+// characters, its "\" included) they stay in memory, and are written out the same.
 TEST(CheckProgram, WritesOutWarningsPastWhatItHoldsInMemory) {
     testing::TTempDir Dir;
     std::string File = "[KeyboardMap]\nMoveUp=Ctrl+U\nClose=Esc\n";
     for (int I = 0; I < 20000; ++I) {
         File.append("[KeyboardMap]\n");
     }
-    // A temporary folder of the run's own, which it leaves as it found it.
-    const std::wstring Scratch = Wide(Dir.Path()) + L"\\scratch";
-    ASSERT_TRUE(CreateDirectoryW(Scratch.c_str(), nullptr));
-    wchar_t Saved[2][MAX_PATH] = {};
-    const DWORD SavedTmp = GetEnvironmentVariableW(L"TMP", Saved[0], MAX_PATH);
-    const DWORD SavedTemp = GetEnvironmentVariableW(L"TEMP", Saved[1], MAX_PATH);
-    SetEnvironmentVariableW(L"TMP", Scratch.c_str());
-    SetEnvironmentVariableW(L"TEMP", Scratch.c_str());
-    const TRun Run = RunOnStandardInput(Dir, File);
-    SetEnvironmentVariableW(L"TMP", SavedTmp != 0 ? Saved[0] : nullptr);
-    SetEnvironmentVariableW(L"TEMP", SavedTemp != 0 ? Saved[1] : nullptr);
-    std::vector<std::wstring> Left;
-    WIN32_FIND_DATAW Found{};
-    const HANDLE Search = FindFirstFileW((Scratch + L"\\*").c_str(), &Found);
-    for (BOOL More = Search != INVALID_HANDLE_VALUE; More; More = FindNextFileW(Search, &Found)) {
-        if (std::wstring_view(Found.cFileName) != L"." &&
-            std::wstring_view(Found.cFileName) != L"..") {
-            Left.emplace_back(Found.cFileName);
-        }
-    }
-    if (Search != INVALID_HANDLE_VALUE) {
-        FindClose(Search);
-    }
-    EXPECT_EQ(Left.size(), 0u) << Utf8(Left.empty() ? L"" : Left.front());
-    EXPECT_EQ(Run.Status, 1u) << Run.Out.substr(0, 2000);
-    const std::size_t Warnings = Run.Out.find("\nwarnings:\n");
-    ASSERT_NE(Warnings, std::string::npos) << Run.Out.substr(0, 2000);
-    const std::string_view Listed = std::string_view(Run.Out).substr(Warnings);
     constexpr std::string_view Again =
         ": [KeyboardMap] again: the reader ignores this section, only the first counts\n";
     std::string Expected = "\nwarnings:\n";
     for (int Line = 4; Line < 20004; ++Line) {
         Expected.append("  line ").append(std::to_string(Line)).append(Again);
     }
-    EXPECT_EQ(Listed.size(), Expected.size());
-    EXPECT_TRUE(Listed == Expected) << Listed.substr(0, 300);
+    const struct {
+        const char* Name;
+        std::size_t Length; // of the folder's path with its "\"; 0: as short as it comes
+        bool Scratch;
+    } Cases[] = {
+        {"a short folder", 0, true},
+        {"the longest folder the system names a file in", 246, true},
+        {"a folder one character longer", 247, false},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        // A temporary folder of the run's own, which it leaves as it found it.
+        std::wstring Scratch = Wide(Dir.Path()) + L"\\s";
+        if (Case.Length != 0) {
+            Scratch.append(Case.Length - 1 - Scratch.size(), L'x');
+        }
+        ASSERT_TRUE(CreateDirectoryW(Scratch.c_str(), nullptr));
+        wchar_t Saved[2][MAX_PATH] = {};
+        const DWORD SavedTmp = GetEnvironmentVariableW(L"TMP", Saved[0], MAX_PATH);
+        const DWORD SavedTemp = GetEnvironmentVariableW(L"TEMP", Saved[1], MAX_PATH);
+        SetEnvironmentVariableW(L"TMP", Scratch.c_str());
+        SetEnvironmentVariableW(L"TEMP", Scratch.c_str());
+        std::optional<std::vector<TFound>> WhileWritten;
+        const TRun Run = RunOnStandardInput(Dir, File, [&](std::string_view Out) {
+            if (!WhileWritten && Out.find("\nwarnings:\n") != std::string_view::npos) {
+                WhileWritten = FilesIn(Scratch);
+            }
+        });
+        SetEnvironmentVariableW(L"TMP", SavedTmp != 0 ? Saved[0] : nullptr);
+        SetEnvironmentVariableW(L"TEMP", SavedTemp != 0 ? Saved[1] : nullptr);
+        ASSERT_TRUE(WhileWritten) << Run.Out.substr(0, 2000);
+        if (Case.Scratch) {
+            // It holds every warning, as the report lists them after its heading.
+            ASSERT_EQ(WhileWritten->size(), 1u);
+            const std::string Name = Utf8(WhileWritten->front().Name);
+            EXPECT_TRUE(Name.starts_with("kmc") && Name.ends_with(".tmp")) << Name;
+            EXPECT_EQ(WhileWritten->front().Size, Expected.size() - 11);
+        } else {
+            EXPECT_EQ(WhileWritten->size(), 0u) << Utf8(WhileWritten->front().Name);
+        }
+        const std::vector<TFound> Left = FilesIn(Scratch);
+        EXPECT_EQ(Left.size(), 0u) << Utf8(Left.empty() ? L"" : Left.front().Name);
+        EXPECT_EQ(Run.Status, 1u) << Run.Out.substr(0, 2000);
+        const std::size_t Warnings = Run.Out.find("\nwarnings:\n");
+        ASSERT_NE(Warnings, std::string::npos) << Run.Out.substr(0, 2000);
+        const std::string_view Listed = std::string_view(Run.Out).substr(Warnings);
+        EXPECT_EQ(Listed.size(), Expected.size());
+        EXPECT_TRUE(Listed == Expected) << Listed.substr(0, 300);
+    }
 }
 
-// What the console of the process Id shows, a line for each row up to its cursor's, and the
-// key Enter typed on it where Enter is set.
-std::string OnConsoleOf(DWORD Id, bool Enter = false) {
+// What the console of the process Id shows, a line for each row up to its cursor's, and then
+// the characters Typed typed on it, each as its key (Ctrl with a control character).
+std::string OnConsoleOf(DWORD Id, std::wstring_view Typed = L"") {
     ::FreeConsole();
     if (!::AttachConsole(Id)) {
         return "(no console to attach to)";
@@ -280,20 +345,27 @@ std::string OnConsoleOf(DWORD Id, bool Enter = false) {
         }
     }
     CloseHandle(Out);
-    if (Enter) {
+    if (!Typed.empty()) {
         const HANDLE In =
             CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                         nullptr, OPEN_EXISTING, 0, nullptr);
-        INPUT_RECORD Keys[2]{};
-        for (int I = 0; I < 2; ++I) {
-            Keys[I].EventType = KEY_EVENT;
-            Keys[I].Event.KeyEvent.bKeyDown = I == 0;
-            Keys[I].Event.KeyEvent.wRepeatCount = 1;
-            Keys[I].Event.KeyEvent.wVirtualKeyCode = VK_RETURN;
-            Keys[I].Event.KeyEvent.uChar.UnicodeChar = L'\r';
+        std::vector<INPUT_RECORD> Keys;
+        for (const wchar_t Char : Typed) {
+            for (const bool Down : {true, false}) {
+                INPUT_RECORD Key{};
+                Key.EventType = KEY_EVENT;
+                Key.Event.KeyEvent.bKeyDown = Down;
+                Key.Event.KeyEvent.wRepeatCount = 1;
+                Key.Event.KeyEvent.wVirtualKeyCode =
+                    Char == L'\r' ? VK_RETURN : WORD(Char < 0x20 ? Char + L'@' : Char);
+                Key.Event.KeyEvent.dwControlKeyState =
+                    Char < 0x20 && Char != L'\r' ? LEFT_CTRL_PRESSED : 0;
+                Key.Event.KeyEvent.uChar.UnicodeChar = Char;
+                Keys.push_back(Key);
+            }
         }
         DWORD Written = 0;
-        WriteConsoleInputW(In, Keys, 2, &Written);
+        WriteConsoleInputW(In, Keys.data(), DWORD(Keys.size()), &Written);
         CloseHandle(In);
     }
     ::FreeConsole();
@@ -304,13 +376,16 @@ struct TConsoleCase {
     const char* Name;
     bool OutputToPipe;
     bool InputFromPipe;
+    std::wstring_view Typed = L"\r"; // on a console of its own, to end the wait
 };
 
-// On a console of its own, as from Explorer, the report stays until Enter is pressed; with
-// its output or its input elsewhere, as from a script, it ends at once.
+// On a console of its own, as from Explorer, the report stays until Enter is pressed, or the
+// console's input ends (Ctrl+Z); with its output or its input elsewhere, as from a script, it
+// ends at once.
 TEST(CheckProgram, WaitsForEnterOnlyOnAConsoleOfItsOwn) {
     const TConsoleCase Cases[] = {
         {"all on the console", false, false},
+        {"all on the console, its input ended", false, false, L"\x1A\r"},
         {"output to a pipe", true, false},
         {"input from a pipe", false, true},
     };
@@ -348,7 +423,7 @@ TEST(CheckProgram, WaitsForEnterOnlyOnAConsoleOfItsOwn) {
             EXPECT_EQ(Shown, "keymap-check 1.0.0\n\nPress Enter to close this window.\n");
             EXPECT_EQ(WaitForSingleObject(Process.hProcess, 2000), DWORD(WAIT_TIMEOUT))
                 << "it ended without waiting for Enter";
-            OnConsoleOf(Process.dwProcessId, true);
+            OnConsoleOf(Process.dwProcessId, Case.Typed);
         }
         const bool Ended = WaitForSingleObject(Process.hProcess, 20000) == WAIT_OBJECT_0;
         EXPECT_TRUE(Ended) << "it did not end";

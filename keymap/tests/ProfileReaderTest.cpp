@@ -46,15 +46,13 @@ struct TReaderCase {
     TWineDifference Wine = TWineDifference::None;
 };
 
+#ifdef _WIN32
 // True when the system reader is Wine's, which the tests run on in place of Windows.
 bool UnderWine() {
-#ifdef _WIN32
     const HMODULE Ntdll = GetModuleHandleA("ntdll.dll");
     return Ntdll != nullptr && GetProcAddress(Ntdll, "wine_get_version") != nullptr;
-#else
-    return false;
-#endif
 }
+#endif
 
 const std::vector<TReaderCase>& ReaderCases() {
     static const std::vector<TReaderCase> Cases = {
@@ -258,9 +256,8 @@ TEST(ProfileReaderLimits, KeyNamesBeyondTheBufferEndInTwoNuls) {
     ASSERT_EQ(Ini.ReadProfileString("S", std::nullopt, "", Buffer), 16382u);
     EXPECT_EQ(std::string(Buffer.data(), 16382), Names.substr(0, 16382));
     EXPECT_EQ(Buffer[16382], '\0');
-    if (!UnderWine()) { // Wine leaves the last byte as it was
-        EXPECT_EQ(Buffer[16383], '\0');
-    }
+    // Under Wine too, though Wine's own ANSI call leaves the last byte as it was.
+    EXPECT_EQ(Buffer[16383], '\0');
 }
 
 // Where a name ends: the first "=" of the text, at any place of a word or past the last, and
@@ -625,6 +622,36 @@ TEST(ProfileReaderLimits, SmallBuffersTakeNoByteTooMany) {
         EXPECT_EQ(std::string(Buffer.begin(), Buffer.end()), Case.Bytes);
     }
 }
+
+#ifdef _WIN32
+// The system reader's list of names cut to the smallest buffers, byte for byte: the first
+// size - 2 characters and two NULs, a list that fits ends in one NUL and no byte past it, and a
+// byte holds only the NUL. Wine's own ANSI call departs from this: it answers the default in two
+// bytes, and ends a cut list in one NUL less.
+TEST(ProfileReaderLimits, SystemReaderCutsAListToAnyBuffer) {
+    const struct {
+        std::size_t BufferSize;
+        std::uint32_t Count;
+        std::string Bytes; // the whole buffer after the read; it began as 0x7F bytes
+    } Cases[] = {
+        {1, 0, "\0"s},
+        {2, 0, "\0\0"s},
+        {3, 1, "A\0\0"s},
+        {4, 2, "A\0\0\0"s},
+        {5, 3, "A\0B\0\0"s},
+        {6, 4, "A\0B\0\0\x7F"s},
+        {7, 4, "A\0B\0\0\x7F\x7F"s},
+    };
+    testing::TTempDir Dir;
+    TIniFile Ini(Dir.Write("list.ini", "[S]\nA=1\nB=2\n"));
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.BufferSize);
+        std::vector<char> Buffer(Case.BufferSize, '\x7F');
+        EXPECT_EQ(Ini.ReadProfileString("S", std::nullopt, "dflt", Buffer), Case.Count);
+        EXPECT_EQ(std::string(Buffer.begin(), Buffer.end()), Case.Bytes);
+    }
+}
+#endif
 
 // What a tool reads of a section: each name a list through the buffer holds, cut as the list
 // cuts it, with the value a look-up of that (cut) name answers.

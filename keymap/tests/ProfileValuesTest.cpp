@@ -131,6 +131,52 @@ TEST_P(ProfileValues, AnswerEachKeyAsItsOwnLookUp) {
 INSTANTIATE_TEST_SUITE_P(Files, ProfileValues, ::testing::ValuesIn(ValuesCases()),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
+// Every key's value is handed over, whatever the buffer: with no room at all, or room for the
+// NUL alone, each is empty; with more, each is cut to the buffer less its NUL.
+TEST(ProfileValuesBuffer, HandsOverEveryKeyWhateverTheBuffer) {
+    testing::TTempDir Dir;
+    const std::string File = Dir.Write("values.ini", "[S]\nA=abc\nB=de\n");
+    const std::string_view Keys[] = {"A", "B", "C"};
+    const struct {
+        std::size_t BufferSize;
+        std::vector<std::string> Values;
+    } Cases[] = {
+        {0, {"", "", ""}},
+        {1, {"", "", ""}},
+        {3, {"ab", "de", ""}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.BufferSize);
+        std::vector<std::string> Values(3, "(none)");
+        std::size_t Taken = 0;
+        TIniFile Reader(File);
+        Reader.ReadProfileValues("S", Keys, Case.BufferSize,
+                                 [&](std::size_t Index, std::string_view Value) {
+                                     ++Taken;
+                                     ASSERT_LT(Index, Values.size());
+                                     Values[Index] = Value;
+                                 });
+        EXPECT_EQ(Taken, 3u);
+        EXPECT_EQ(Values, Case.Values);
+    }
+}
+
+// A section longer than its first read, which cuts the line of its last key: that key
+// answers its whole value, never the part of it the read held.
+TEST(ProfileValuesBuffer, AKeyWhoseLineTheReadCutsAnswersItsWholeValue) {
+    testing::TTempDir Dir;
+    const std::string File = Dir.Write("values.ini", "[S]\nA=" + std::string(65000, 'a') +
+                                                         "\nB=" + std::string(1000, 'b') + "\n");
+    const std::string_view Keys[] = {"A", "B"};
+    std::vector<std::string> Values(2);
+    TIniFile Reader(File);
+    Reader.ReadProfileValues("S", Keys, 2048, [&](std::size_t Index, std::string_view Value) {
+        ASSERT_LT(Index, Values.size());
+        Values[Index] = Value;
+    });
+    EXPECT_EQ(Values, (std::vector<std::string>{std::string(2047, 'a'), std::string(1000, 'b')}));
+}
+
 struct TReadOnceCase {
     const char* Name;
     std::string File;

@@ -128,8 +128,26 @@ TEST(Win32FileNames, OpenOnlyARegularFile) {
         TRegularFile File(Case.Name);
         EXPECT_EQ(File.Result().Status, Case.Status);
         EXPECT_EQ(File.Result().Error.value(), Case.Error);
+        // Only a file opened reads, or starts again.
+        const bool Opened = Case.Status == TProfileFileStatus::Read;
+        char Start[8];
+        EXPECT_EQ(File.Read(Start, sizeof Start), Opened ? 8u : 0u);
+        EXPECT_EQ(File.Rewind(), Opened);
     }
     CloseHandle(Lock);
+
+    // A device is let go as soon as it is found: the system gives the next open the handle
+    // freed last, which is the reader's.
+    const auto OpenDevice = [] {
+        return CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    };
+    const HANDLE Freed = OpenDevice();
+    CloseHandle(Freed);
+    { TRegularFile Device("NUL"); }
+    const HANDLE Next = OpenDevice();
+    EXPECT_EQ(Next, Freed);
+    CloseHandle(Next);
 
     // Closed with the reader: anyone may then open the file for himself alone.
     { TRegularFile Closed(Regular); }
@@ -155,7 +173,28 @@ TEST(Win32FileNames, OpenOnlyARegularFile) {
     ASSERT_TRUE(File.Rewind());
     EXPECT_EQ(File.Read(Block, sizeof Block), 30u);
     EXPECT_EQ(std::string(Block, 13), "[KeyboardMap]");
+    // A byte at a time, to the last one.
+    ASSERT_TRUE(File.Rewind());
+    std::string Bytes;
+    for (char Byte = 0; File.Read(&Byte, 1) == 1;) {
+        Bytes += Byte;
+    }
+    EXPECT_EQ(Bytes, "[KeyboardMap]\r\nMoveUp=Ctrl+U\r\n");
     EXPECT_EQ(File.Result().Status, TProfileFileStatus::Read);
+
+    // Cut shorter while read, it ends where it was cut, and stays ended though it grows again.
+    TRegularFile Cut(Regular);
+    const HANDLE Writer =
+        CreateFileW((Dir.Path().wstring() + L"\\map.ini").c_str(), GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(Writer, INVALID_HANDLE_VALUE);
+    SetFilePointer(Writer, 5, nullptr, FILE_BEGIN);
+    ASSERT_TRUE(SetEndOfFile(Writer));
+    EXPECT_EQ(Cut.Read(Block, sizeof Block), 5u);
+    EXPECT_EQ(Cut.Read(Block, sizeof Block), 0u);
+    WriteFile(Writer, "Close", 5, &Written, nullptr);
+    CloseHandle(Writer);
+    EXPECT_EQ(Cut.Read(Block, sizeof Block), 0u);
 }
 
 } // namespace

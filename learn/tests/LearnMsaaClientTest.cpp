@@ -265,6 +265,23 @@ protected:
     std::vector<TElement> FElements;
 };
 
+// Only a click acts on a button: the other notifications a button may send its window (its
+// focus coming and going, a double click) close nothing; a click on Close does.
+TEST_F(LearntForm, OnlyAClickActsOnAButton) {
+    const HWND Close = Control("Close");
+    ASSERT_NE(Close, nullptr);
+    const auto Notify = [&](WORD Notification) {
+        SendMessageW(FForm.Handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(Close), Notification),
+                     reinterpret_cast<LPARAM>(Close));
+        MSG Message;
+        return PeekMessageW(&Message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0;
+    };
+    for (const WORD Notification : {BN_SETFOCUS, BN_KILLFOCUS, BN_DOUBLECLICKED}) {
+        EXPECT_FALSE(Notify(Notification)) << Notification;
+    }
+    EXPECT_TRUE(Notify(BN_CLICKED));
+}
+
 TEST_F(LearntForm, PlacesEachControlAndItsFont) {
     RECT Form{};
     GetWindowRect(FForm.Handle(), &Form);

@@ -6,6 +6,7 @@
 
 #include <shellapi.h>
 
+#include <iterator>
 #include <memory>
 
 namespace keymap::check::system {
@@ -48,10 +49,14 @@ std::FILE* BinaryStandardInput() {
 }
 
 std::FILE* OpenScratchFile() {
-    wchar_t Folder[MAX_PATH + 1];
-    wchar_t Name[MAX_PATH + 1];
-    const DWORD Length = GetTempPathW(MAX_PATH + 1, Folder);
-    if (Length == 0 || Length > MAX_PATH || GetTempFileNameW(Folder, L"kmc", 0, Name) == 0) {
+    // Room for a folder of MAX_PATH - 14 characters, its "\" included, and the NUL: the most
+    // GetTempFileNameW takes. Windows refuses a longer one; Wine takes it and writes a name
+    // longer than MAX_PATH. Both stay empty where a call fails without writing them.
+    wchar_t Folder[MAX_PATH - 13] = {};
+    wchar_t Name[MAX_PATH] = {};
+    const DWORD Length = GetTempPathW(DWORD(std::size(Folder)), Folder);
+    if (Length == 0 || Length >= std::size(Folder) ||
+        GetTempFileNameW(Folder, L"kmc", 0, Name) == 0) {
         return nullptr;
     }
     const HANDLE File = CreateFileW(Name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,

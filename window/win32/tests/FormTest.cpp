@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace keymap::win32 {
@@ -314,6 +316,70 @@ TEST_F(Win32Form, ButtonNeverKeepsTheFocus) {
     EXPECT_EQ(Form.Feedback(), MoveUp);
 }
 
+// Only the button's click closes: its other notifications, and a click of another number,
+// close nothing.
+TEST_F(Win32Form, OnlyTheButtonsClickCloses) {
+    TForm1 Form;
+    Form.Show(SW_SHOWNORMAL);
+    (void)QuitPosted();
+    const auto Command = [&](WORD Id, WORD Notification) {
+        SendMessageA(Form.Handle(), WM_COMMAND, MAKEWPARAM(Id, Notification),
+                     reinterpret_cast<LPARAM>(Form.ButtonClose));
+        MSG Quit;
+        return PeekMessageA(&Quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0;
+    };
+    const WORD Id = static_cast<WORD>(GetDlgCtrlID(Form.ButtonClose));
+    EXPECT_FALSE(Command(Id, BN_KILLFOCUS));
+    EXPECT_FALSE(Command(Id, BN_DOUBLECLICKED));
+    EXPECT_FALSE(Command(Id + 1, BN_CLICKED));
+    EXPECT_TRUE(Command(Id, BN_CLICKED));
+}
+
+// Every canvas the form takes from the system it gives back, on the screen and in its own
+// window: the next one asked for is then the one given back last.
+TEST_F(Win32Form, GivesBackEveryCanvasItTakes) {
+    const auto Lent = [](HWND Window) {
+        const HDC Canvas = GetDC(Window);
+        ReleaseDC(Window, Canvas);
+        return Canvas;
+    };
+    const HDC Screen = Lent(nullptr);
+    TForm1 Form;
+    EXPECT_EQ(Lent(nullptr), Screen);
+    Form.Show(SW_SHOWNORMAL);
+    const HDC Own = Lent(Form.Handle());
+    // Painted at once, and its text measured for its accessible.
+    SendKey(Form.Handle(), VK_DOWN);
+    ASSERT_EQ(Form.Feedback(), Unimplemented);
+    EXPECT_EQ(Lent(Form.Handle()), Own);
+}
+
+// Shown, the form is painted at once: nothing of it waits for the next message.
+TEST_F(Win32Form, IsPaintedAsSoonAsShown) {
+    TForm1 Form;
+    Form.Show(SW_SHOWNORMAL);
+    EXPECT_FALSE(GetUpdateRect(Form.Handle(), nullptr, FALSE));
+}
+
+// On a canvas of another text colour and font, the shadow is black all the same, and the
+// canvas keeps its own font.
+TEST_F(Win32Form, PaintsOnACanvasAsItFoundIt) {
+    TForm1 Form;
+    Form.Show(SW_SHOWNORMAL);
+    SendKey(Form.Handle(), 'A');
+    const HGDIOBJ Own = GetStockObject(ANSI_FIXED_FONT);
+    HGDIOBJ After = nullptr;
+    const TInk Ink = InkOfPainted([&](HDC Canvas) {
+        SetTextColor(Canvas, RGB(255, 0, 0));
+        SelectObject(Canvas, Own);
+        SendMessageA(Form.Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(Canvas), PRF_CLIENT);
+        After = GetCurrentObject(Canvas, OBJ_FONT);
+    });
+    EXPECT_EQ(After, Own);
+    EXPECT_GT(Ink.Blue, 50);
+    EXPECT_GT(Ink.Black, 10);
+}
+
 TEST_F(Win32Form, DrawsBlueTextWithABlackShadow) {
     TForm1 Form;
     Form.Show(SW_SHOWNORMAL);
@@ -410,10 +476,24 @@ TEST_F(Win32Form, EachKeyIsPaintedOverTheLastOnTheButtonFace) {
     }
 }
 
-// A form gone takes its window and the button's font with it.
+// Access violations raised in this process, however handled (the system passes over one in a
+// window procedure).
+std::atomic<int> AccessViolations{0};
+
+LONG CALLBACK CountAccessViolation(EXCEPTION_POINTERS* Exception) {
+    if (Exception->ExceptionRecord->ExceptionCode == EXCEPTION_ACCESS_VIOLATION) {
+        ++AccessViolations;
+    }
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+// A form gone takes its window and the button's font with it, and the window's last messages
+// reach no part of the form.
 TEST_F(Win32Form, ItsWindowGoesWithIt) {
     HWND Window = nullptr;
     HGDIOBJ Font = nullptr;
+    const PVOID Counter = AddVectoredExceptionHandler(1, &CountAccessViolation);
+    AccessViolations = 0;
     {
         TForm1 Form;
         Form.Show(SW_SHOWNORMAL);
@@ -422,8 +502,48 @@ TEST_F(Win32Form, ItsWindowGoesWithIt) {
         Font = reinterpret_cast<HGDIOBJ>(SendMessageA(Form.ButtonClose, WM_GETFONT, 0, 0));
         ASSERT_EQ(GetObjectType(Font), DWORD(OBJ_FONT));
     }
+    RemoveVectoredExceptionHandler(Counter);
     EXPECT_FALSE(IsWindow(Window));
     EXPECT_EQ(GetObjectType(Font), 0u);
+    EXPECT_EQ(AccessViolations, 0);
+}
+
+// The fonts a painting makes, as a metafile records them, and those of them it deleted again.
+struct TFontsRecorded {
+    std::set<DWORD> Made;
+    std::set<DWORD> Deleted;
+};
+
+int CALLBACK RecordFont(HDC, HANDLETABLE*, const ENHMETARECORD* Record, int, LPARAM Data) {
+    auto& Fonts = *reinterpret_cast<TFontsRecorded*>(Data);
+    if (Record->iType == EMR_EXTCREATEFONTINDIRECTW) {
+        Fonts.Made.insert(Record->dParm[0]);
+    } else if (Record->iType == EMR_DELETEOBJECT && Fonts.Made.count(Record->dParm[0]) != 0) {
+        Fonts.Deleted.insert(Record->dParm[0]);
+    }
+    return 1;
+}
+
+TFontsRecorded FontsPaintedWith(HWND Form) {
+    TFontsRecorded Fonts;
+    const HDC Recorder = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+    SendMessageA(Form, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(Recorder), PRF_CLIENT);
+    const HENHMETAFILE Recorded = CloseEnhMetaFile(Recorder);
+    EnumEnhMetaFile(nullptr, Recorded, &RecordFont, &Fonts, nullptr);
+    DeleteEnhMetaFile(Recorded);
+    return Fonts;
+}
+
+// Each painting of the text deletes the font it made for it: a form repainted for hours keeps
+// no more of the system's objects than at the start.
+TEST_F(Win32Form, PaintingKeepsNoFontOfItsOwn) {
+    TForm1 Form;
+    Form.Show(SW_SHOWNORMAL);
+    SendKey(Form.Handle(), VK_DOWN);
+    ASSERT_EQ(Form.Feedback(), Unimplemented);
+    const TFontsRecorded Fonts = FontsPaintedWith(Form.Handle());
+    EXPECT_EQ(Fonts.Made.size(), 1u);
+    EXPECT_EQ(Fonts.Deleted, Fonts.Made);
 }
 
 // An overlapped window as the system frames one: a caption with its menu and buttons, and a
@@ -469,6 +589,85 @@ TEST_F(Win32Form, HandlerExceptionsAreShownAndGoNoFurther) {
     Guarded(nullptr, [] { throw std::runtime_error("thrown by a handler"); });
     ShowException = nullptr;
     EXPECT_EQ(Shown, std::vector<std::string>{"thrown by a handler"});
+}
+
+// What a message box of the program showed: its owner and the texts of its static controls.
+struct TMessageBoxSeen {
+    HWND Owner = nullptr;
+    std::vector<std::string> Texts;
+};
+
+BOOL CALLBACK CollectText(HWND Child, LPARAM Seen) {
+    char Class[16] = {};
+    char Text[256] = {};
+    GetClassNameA(Child, Class, sizeof Class);
+    if (lstrcmpiA(Class, "Static") == 0 && GetWindowTextA(Child, Text, sizeof Text) > 0) {
+        reinterpret_cast<TMessageBoxSeen*>(Seen)->Texts.emplace_back(Text);
+    }
+    return TRUE;
+}
+
+// Waits up to ten seconds for a message box of the program, notes what it shows and closes it
+// as its OK button does.
+DWORD WINAPI CloseMessageBox(LPVOID Seen) {
+    for (int Tries = 0; Tries < 500; ++Tries) {
+        if (const HWND Box = FindWindowA("#32770", "keymap-demo")) {
+            auto& Shown = *static_cast<TMessageBoxSeen*>(Seen);
+            Shown.Owner = GetWindow(Box, GW_OWNER);
+            EnumChildWindows(Box, &CollectText, reinterpret_cast<LPARAM>(Seen));
+            PostMessageA(Box, WM_COMMAND, IDOK, 0);
+            return 0;
+        }
+        Sleep(20);
+    }
+    return 1;
+}
+
+// Where no test stands in for it, a message box of the program's name, owned by the form,
+// shows the message until the user closes it.
+TEST_F(Win32Form, HandlerExceptionsAreShownInAMessageBox) {
+    TForm1 Form;
+    Form.Show(SW_SHOWNORMAL);
+    TMessageBoxSeen Seen;
+    const HANDLE Closer = CreateThread(nullptr, 0, &CloseMessageBox, &Seen, 0, nullptr);
+    ASSERT_NE(Closer, nullptr);
+    Guarded(Form.Handle(), [] { throw std::runtime_error("thrown by a handler"); });
+    WaitForSingleObject(Closer, INFINITE);
+    CloseHandle(Closer);
+    EXPECT_EQ(Seen.Owner, Form.Handle());
+    EXPECT_EQ(Seen.Texts, std::vector<std::string>{"thrown by a handler"});
+}
+
+// The characters a window of the message loop's was sent.
+std::wstring Typed;
+
+LRESULT CALLBACK RecordTyped(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
+    if (Message == WM_CHAR) {
+        Typed += static_cast<wchar_t>(WParam);
+        return 0;
+    }
+    return DefWindowProcW(Window, Message, WParam, LParam);
+}
+
+// The program's message loop turns each key into its characters before it is dispatched (the
+// system's handling of Alt+Space and the menu keys reads them), until it is asked to quit, whose
+// code it answers.
+TEST_F(Win32Form, TheMessageLoopTypesKeysUntilAskedToQuit) {
+    WNDCLASSW Class{};
+    Class.lpfnWndProc = &RecordTyped;
+    Class.hInstance = GetModuleHandleW(nullptr);
+    Class.lpszClassName = L"keymap-typed-test";
+    ASSERT_NE(RegisterClassW(&Class), 0);
+    const HWND Window = CreateWindowExW(0, Class.lpszClassName, L"", WS_OVERLAPPED, 0, 0, 10, 10,
+                                        nullptr, nullptr, Class.hInstance, nullptr);
+    ASSERT_NE(Window, nullptr);
+    Typed.clear();
+    PostMessageW(Window, WM_KEYDOWN, 'A', 1 | static_cast<LPARAM>(MapVirtualKeyW('A', 0) << 16));
+    PostQuitMessage(7);
+    EXPECT_EQ(RunMessageLoop(), 7);
+    EXPECT_EQ(Typed, L"a");
+    DestroyWindow(Window);
+    UnregisterClassW(Class.lpszClassName, Class.hInstance);
 }
 
 TEST_F(Win32Form, OddFilesLeaveTheProgramUsable) {

@@ -319,6 +319,36 @@ TEST_F(MsaaClient, TheFeedbackAnswersAsASimpleElement) {
         EXPECT_EQ(
             Client->Invoke(0, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr, nullptr, nullptr),
             E_NOTIMPL);
+        // The rest of the dispatch interface and the setters are not there, and say so; the
+        // feedback's help topic is none.
+        UINT Types = 9;
+        EXPECT_EQ(Client->GetTypeInfoCount(&Types), S_OK);
+        EXPECT_EQ(Types, 0u);
+        ITypeInfo* Info = nullptr;
+        EXPECT_EQ(Client->GetTypeInfo(0, 0, &Info), E_NOTIMPL);
+        wchar_t Member[] = L"accName";
+        LPOLESTR Names[] = {Member};
+        DISPID Ids[1] = {};
+        EXPECT_EQ(Client->GetIDsOfNames(IID_NULL, Names, 1, 0, Ids), E_NOTIMPL);
+        BSTR NewText = SysAllocString(L"x");
+        EXPECT_EQ(Client->put_accName(ChildId(Feedback), NewText), E_NOTIMPL);
+        EXPECT_EQ(Client->put_accValue(ChildId(Feedback), NewText), E_NOTIMPL);
+        SysFreeString(NewText);
+        BSTR HelpFile = nullptr;
+        long Topic = 7;
+        EXPECT_EQ(Client->get_accHelpTopic(&HelpFile, ChildId(Feedback), &Topic), S_FALSE);
+        EXPECT_EQ(HelpFile, nullptr);
+        EXPECT_EQ(Topic, 0);
+        // A point on the text finds the feedback; one beside it, the form itself.
+        const auto HitAt = [&](int X, int Y) {
+            POINT Point{X, Y};
+            ClientToScreen(Form.Handle(), &Point);
+            VARIANT Hit{};
+            const HRESULT Result = Client->accHitTest(Point.x, Point.y, &Hit);
+            return Result == S_OK && Hit.vt == VT_I4 ? Hit.lVal : -1;
+        };
+        EXPECT_EQ(HitAt(40, 40), Feedback);
+        EXPECT_EQ(HitAt(8, 8), CHILDID_SELF);
     }
     long Count = 0;
     EXPECT_EQ(Client->get_accChildCount(&Count), CO_E_OBJNOTCONNECTED);

@@ -260,7 +260,7 @@ std::uint32_t TIniFile::ReadProfileString(std::string_view Section,
 void TIniFile::ReadProfileValues(std::string_view Section, std::span<const std::string_view> Keys,
                                  std::size_t BufferSize,
                                  const std::function<void(std::size_t, std::string_view)>& Take) {
-    if (Keys.empty() || BufferSize == 0) {
+    if (Keys.empty()) {
         return;
     }
     const std::wstring FileName = ProfilePath(win32::WideFileName(FFileName));
