@@ -119,6 +119,24 @@ TEST_F(KeyboardLayout, LeavesLettersAndDigitsToTheirSymbols) {
     EXPECT_EQ(LayoutVirtualKey(47), 0); // AZERTY's M, a letter where US has ";"
 }
 
+// Each of the 26 letter keys of a Cyrillic layout keeps its Latin letter's code and name: none
+// is handed a code by its place or by what it types.
+TEST_F(KeyboardLayout, EveryLetterKeyOfACyrillicLayoutKeepsItsLatinLetter) {
+    ASSERT_EQ(UseLayoutNames("ru", ""), TLayoutStatus::Used);
+    const std::pair<std::uint32_t, char> Letters[] = {
+        {24, 'Q'}, {25, 'W'}, {26, 'E'}, {27, 'R'}, {28, 'T'}, {29, 'Y'}, {30, 'U'},
+        {31, 'I'}, {32, 'O'}, {33, 'P'}, {38, 'A'}, {39, 'S'}, {40, 'D'}, {41, 'F'},
+        {42, 'G'}, {43, 'H'}, {44, 'J'}, {45, 'K'}, {46, 'L'}, {52, 'Z'}, {53, 'X'},
+        {54, 'C'}, {55, 'V'}, {56, 'B'}, {57, 'N'}, {58, 'M'},
+    };
+    for (const auto& [KeyCode, Letter] : Letters) {
+        SCOPED_TRACE(Letter);
+        EXPECT_EQ(LayoutVirtualKey(KeyCode), 0);
+        EXPECT_EQ(KeyText(static_cast<TShortCut>(Letter)), std::string(1, Letter));
+        EXPECT_EQ(ShortCutFromText(std::string(1, Letter)), static_cast<TShortCut>(Letter));
+    }
+}
+
 TEST_F(KeyboardLayout, NamesMatchIgnoringCaseBeyondAscii) {
     ASSERT_EQ(UseLayoutNames("de", ""), TLayoutStatus::Used);
     EXPECT_EQ(ShortCutFromText("\u00FC"), 0xBA);

@@ -167,6 +167,13 @@ void QtKeysTest::MapsQtKeysToVirtualKeys_data() {
             << int(Shifted) << Shift << 0u << 0u << (0x2000u | Code);
     }
     Row("the 102nd key", Qt::Key_Less, None, 94, 0xE2);
+    // A character the US layout lacks (an e acute, as a French layout types on the digit row)
+    // names its key by its X11 key code alone.
+    for (const auto& [Scan, Plain, Shifted, Code] : Keys) {
+        QTest::addRow("e acute on key %u", Scan)
+            << int(Qt::Key_Eacute) << None << Scan << 0u << Code;
+    }
+    Row("e acute on the 102nd key", Qt::Key_Eacute, None, 94, 0xE2);
 
     // The keypad's digits, by Qt's keypad flag and by their X11 key symbols.
     struct TPadDigit {
