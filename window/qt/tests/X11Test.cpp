@@ -173,8 +173,11 @@ void X11Test::ReadsKeyEventsOfTheServersLayouts_data() {
         << 0x20AC << AltGr << 26u << 0x20ACu << 0x2080u << "\u20AC" << 0xC045u;
     QTest::newRow("de altgr+7 ({)")
         << int(Qt::Key_BraceLeft) << AltGr << 16u << 0x7Bu << 0x2080u << "{" << 0xC037u;
-    QTest::newRow("de dead circumflex, by its place")
+    // Dead keys type nothing at their first level: their place names them, with AltGr too.
+    QTest::newRow("de dead circumflex")
         << int(Qt::Key_Dead_Circumflex) << None << 49u << 0xFE52u << 0x2000u << "" << 0xC0u;
+    QTest::newRow("de altgr+dead acute (dead cedilla)")
+        << int(Qt::Key_Dead_Cedilla) << AltGr << 21u << 0xFE5Bu << 0x2080u << "" << 0xC0BBu;
     QTest::newRow("de altgr alone")
         << int(Qt::Key_AltGr) << None << 108u << 0xFE03u << 0x2000u << "" << 0xC012u;
     QTest::newRow("fr a on the place of q")
