@@ -276,6 +276,7 @@ void QtKeysTest::ReadsAltGrAsCtrlAlt_data() {
     Row("wayland altgr+0 (}) by place", Qt::Key_BraceRight, None, 19, 0x7D, 0, 0, 0xC030);
     Row("virtual keyboard q on a made-up code", Qt::Key_Q, None, 9, 0x71, 0, 0, 0xC051);
     Row("virtual keyboard @ on a made-up code", Qt::Key_At, None, 9, 0x40, 0, 0, 0xC032);
+    Row("virtual keyboard a on the code of q", Qt::Key_A, None, 24, 0x61, 0, 0, 0xC041);
     Row("virtual keyboard z on the code of y", Qt::Key_Z, None, 29, 0x7A, 0, 0, 0xC05A);
     Row("virtual keyboard 0 on the code of 1", Qt::Key_0, None, 10, 0x30, 0, 0, 0xC030);
     Row("virtual keyboard 9 on the code of 1", Qt::Key_9, None, 10, 0x39, 0, 0, 0xC039);
