@@ -69,6 +69,17 @@ QString ClientRect(xcb_window_t Window) {
     return Rect;
 }
 
+// How many words of type WINDOW the window's property holds; -1 when it has none.
+int WindowWords(xcb_window_t Window, xcb_atom_t Property) {
+    xcb_get_property_reply_t* Reply = xcb_get_property_reply(
+        Connection(), xcb_get_property(Connection(), 0, Window, Property, XCB_ATOM_ANY, 0, 8),
+        nullptr);
+    const int Words =
+        Reply != nullptr && Reply->type == XCB_ATOM_WINDOW ? int(Reply->value_len) : -1;
+    std::free(Reply);
+    return Words;
+}
+
 } // namespace
 
 class X11Test : public QObject {
@@ -304,6 +315,8 @@ void X11Test::FitsTheFrameTheServerShows() {
 
     QCOMPARE(FitFrameOnX(Window, QRect(192, 107, 429, 224)), fit);
     QCOMPARE(ClientRect(Client), client);
+    // The window manager's check is read, never taken away.
+    QCOMPARE(WindowWords(Root(), Check), checkWords);
     if (framed) {
         xcb_reparent_window(X, Client, Root(), 0, 0);
         xcb_destroy_window(X, Frame);
