@@ -1,5 +1,6 @@
 #include "ResidentBytes.h"
 #include "actions/KeyboardActions.h"
+#include "tests/AddressSpace.h"
 #include "window/qt/Application.h"
 #include "window/qt/FormAccessible.h"
 #include "window/qt/Unit1.h"
@@ -9,6 +10,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
@@ -18,6 +20,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -158,14 +161,17 @@ private slots:
     void KeysFireTheirActions_data();
     void KeysFireTheirActions();
     void KeyWithoutACodeNeverCloses();
+    void KeysGoOnToTheSystemsDefaultProcessing();
     void ClosingEndsTheProgram_data();
     void ClosingEndsTheProgram();
     void ButtonNeverTakesTheFocus();
     void DrawsBlueTextWithABlackShadow();
     void ColoursStayUnderADarkTheme();
+    void FaceIsTheThemesButtonFace();
     void FeedbackSurvivesTheWindowSystemsRepaint();
     void QueuedKeysShowOnlyTheLatestText();
     void HandlerExceptionsAreShownAndTheProgramGoesOn();
+    void AMapTooLargeForTheMemoryLeftIsToldOf();
     void FollowsTheFormDescription();
     void FeedbackIsReadableByScreenReaders();
     void FeedbackTextReadsByRanges();
@@ -250,6 +256,29 @@ void FormTest::KeyWithoutACodeNeverCloses() {
     QCoreApplication::sendEvent(&Shown.Form, &Unknown);
     QCOMPARE(Shown.Form.Feedback(), Unimplemented);
     QVERIFY(Shown.Form.isVisible());
+}
+
+// Handled, a key is still left to the window system's default processing (which may, say,
+// enter a menu mode on F10 or Alt).
+void FormTest::KeysGoOnToTheSystemsDefaultProcessing() {
+    WriteMap("MoveUp=F10\n");
+    TShownForm Shown;
+    const struct {
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        QString Feedback;
+    } Cases[] = {
+        {Qt::Key_F10, Qt::NoModifier, MoveUp},
+        {Qt::Key_Alt, Qt::AltModifier, Unimplemented},
+        {Qt::Key_Space, Qt::AltModifier, Unimplemented},
+        {Qt::Key_Up, Qt::NoModifier, Unimplemented},
+    };
+    for (const auto& Case : Cases) {
+        QKeyEvent Event(QEvent::KeyPress, Case.Key, Case.Modifiers);
+        QCoreApplication::sendEvent(&Shown.Form, &Event);
+        QCOMPARE(Shown.Form.Feedback(), Case.Feedback);
+        QVERIFY2(!Event.isAccepted(), qPrintable(Case.Feedback));
+    }
 }
 
 void FormTest::ClosingEndsTheProgram_data() {
@@ -370,6 +399,21 @@ void FormTest::ColoursStayUnderADarkTheme() {
     QVERIFY(Ink.Shadowed);
 }
 
+// The form's face is the theme's button face, not its window colour.
+void FormTest::FaceIsTheThemesButtonFace() {
+    const QPalette Saved = QApplication::palette();
+    const auto Restore = qScopeGuard([&Saved] { QApplication::setPalette(Saved); });
+    QPalette Theme = Saved;
+    Theme.setColor(QPalette::Button, QColor(0xD4, 0xD0, 0xC8));
+    Theme.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0xF0));
+    QApplication::setPalette(Theme);
+    TShownForm Shown;
+    const QImage Image = Shown.Form.grab().toImage();
+    // A corner, and the bottom right below the button.
+    QCOMPARE(QColor(Image.pixel(3, 3)), QColor(0xD4, 0xD0, 0xC8));
+    QCOMPARE(QColor(Image.pixel(420, 215)), QColor(0xD4, 0xD0, 0xC8));
+}
+
 void FormTest::FeedbackSurvivesTheWindowSystemsRepaint() {
     WriteMap("MoveUp=Up\n");
     TShownForm Shown;
@@ -427,6 +471,35 @@ void FormTest::HandlerExceptionsAreShownAndTheProgramGoesOn() {
     QCoreApplication::sendEvent(&Receiver, &Event);
     QCOMPARE(Title, QStringLiteral("keymap-demo"));
     QCOMPARE(Text, QStringLiteral("thrown by a handler"));
+}
+
+// A map that needs more memory than is left: the form says so, and runs with no shortcuts.
+void FormTest::AMapTooLargeForTheMemoryLeftIsToldOf() {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("a sanitizer stops the process when memory runs out");
+#endif
+    QByteArray Map = "MoveUp=Up\nClose=Esc\n";
+    for (int I = 0; I < 8000; ++I) {
+        Map += "k" + QByteArray::number(I) + "=" + QByteArray(2000, 'x') + "\n";
+    }
+    WriteMap(Map);
+    QStringList Shown;
+    keymap::TApplication::ShowException = [&Shown](const QString& Message) { Shown << Message; };
+    const auto Restore = qScopeGuard([] { keymap::TApplication::ShowException = nullptr; });
+    std::optional<TForm1> Form;
+    {
+        const rlimit Saved = keymap::testing::LimitAddressSpaceToRoom(8 << 20);
+        Form.emplace();
+        ::setrlimit(RLIMIT_AS, &Saved);
+    }
+    QCOMPARE(Shown, QStringList{"The keyboard map (keyboard.ini) could not be read: there was not "
+                                "enough memory. The program runs with no shortcuts."});
+    Form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(&*Form));
+    QTest::keyClick(Form->windowHandle(), Qt::Key_Up);
+    QCOMPARE(Form->Feedback(), Unimplemented);
+    QTest::keyClick(Form->windowHandle(), Qt::Key_Escape);
+    QVERIFY(Form->isVisible());
 }
 
 void FormTest::FollowsTheFormDescription() {

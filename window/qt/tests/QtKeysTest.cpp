@@ -109,12 +109,20 @@ void QtKeysTest::MapsQtKeysToVirtualKeys_data() {
     SymbolRow("digit 1 on the code of 2", Qt::Key_1, None, 11, 0x31, 0x31);
     SymbolRow("digit 1 on the code of Esc", Qt::Key_1, None, 9, 0x31, 0x31);
     SymbolRow("shift+digit 1 on a made-up code", Qt::Key_1, Qt::ShiftModifier, 9, 0x31, 0x2031);
+    SymbolRow("digit 0 on the code of 1", Qt::Key_0, None, 10, 0x30, 0x30);
+    SymbolRow("digit 9 on the code of 1", Qt::Key_9, None, 10, 0x39, 0x39);
     SymbolRow("letter on a made-up code", Qt::Key_X, None, 10, 0x78, 0x58);
     // The French layout's digit row: symbols that are not digits go by position.
     SymbolRow("french &", Qt::Key_Ampersand, None, 10, 0x26, 0x31);
     SymbolRow("french shift+& is 1", Qt::Key_1, Qt::ShiftModifier, 10, 0x31, 0x2031);
     SymbolRow("french e acute", Qt::Key_Eacute, None, 11, 0xE9, 0x32);
     SymbolRow("us shift+1", Qt::Key_Exclam, Qt::ShiftModifier, 10, 0x21, 0x2031);
+    // Its comma lies on the US M key: a character of ASCII never goes by a letter's place.
+    SymbolRow("french comma", Qt::Key_Comma, None, 58, 0x2C, 0xBC);
+    // The first character past ASCII goes by its place, as a Cyrillic letter does; the last of
+    // ASCII, which no US key types, has no key.
+    Row("U+0080 on the place of A", 0x80, None, 38, 0x41);
+    Row("U+007F on the place of A", 0x7F, None, 38, 0xFF);
     // Windows makes AltGr of Ctrl and Alt: alone, it arrives as Alt with Ctrl held.
     Row("altgr alone", Qt::Key_AltGr, None, 108, 0xC012);
     Row("pad decimal typing a comma", Qt::Key_Comma, Pad, 0, 0x6E);
@@ -268,6 +276,10 @@ void QtKeysTest::ReadsAltGrAsCtrlAlt_data() {
     Row("wayland altgr+0 (}) by place", Qt::Key_BraceRight, None, 19, 0x7D, 0, 0, 0xC030);
     Row("virtual keyboard q on a made-up code", Qt::Key_Q, None, 9, 0x71, 0, 0, 0xC051);
     Row("virtual keyboard @ on a made-up code", Qt::Key_At, None, 9, 0x40, 0, 0, 0xC032);
+    Row("virtual keyboard a on the code of q", Qt::Key_A, None, 24, 0x61, 0, 0, 0xC041);
+    Row("virtual keyboard z on the code of y", Qt::Key_Z, None, 29, 0x7A, 0, 0, 0xC05A);
+    Row("virtual keyboard 0 on the code of 1", Qt::Key_0, None, 10, 0x30, 0, 0, 0xC030);
+    Row("virtual keyboard 9 on the code of 1", Qt::Key_9, None, 10, 0x39, 0, 0, 0xC039);
 }
 
 void QtKeysTest::ReadsAltGrAsCtrlAlt() {

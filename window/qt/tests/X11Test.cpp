@@ -1,12 +1,15 @@
 // The X-only parts of the window read and set on a real X server (x11-tests.sh starts one with
-// a keyboard of three layouts and no window manager): a key's first level in each group, and the
-// frame fitted from what a window manager would leave on the server, set here by hand.
+// a keyboard of three layouts and no window manager): a key's first level in each group, key
+// events read as shortcuts, and the frame fitted from what a window manager would leave on the
+// server, set here by hand.
 
 #include "ResidentBytes.h"
 #include "window/qt/KeyLevels.h"
 #include "window/qt/NativeFrame.h"
+#include "window/qt/QtKeys.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QTest>
 #include <QWindow>
 
@@ -23,6 +26,7 @@ using keymap::LevelOneKeyOnX;
 using keymap::TFrameFit;
 
 Q_DECLARE_METATYPE(TFrameFit)
+Q_DECLARE_METATYPE(Qt::KeyboardModifiers)
 
 namespace {
 
@@ -65,6 +69,17 @@ QString ClientRect(xcb_window_t Window) {
     return Rect;
 }
 
+// How many words of type WINDOW the window's property holds; -1 when it has none.
+int WindowWords(xcb_window_t Window, xcb_atom_t Property) {
+    xcb_get_property_reply_t* Reply = xcb_get_property_reply(
+        Connection(), xcb_get_property(Connection(), 0, Window, Property, XCB_ATOM_ANY, 0, 8),
+        nullptr);
+    const int Words =
+        Reply != nullptr && Reply->type == XCB_ATOM_WINDOW ? int(Reply->value_len) : -1;
+    std::free(Reply);
+    return Words;
+}
+
 } // namespace
 
 class X11Test : public QObject {
@@ -75,8 +90,11 @@ private slots:
     void ReadsTheFirstLevelOfTheStatesGroup_data();
     void ReadsTheFirstLevelOfTheStatesGroup();
     void ReadingTheKeymapKeepsMemoryFlat();
+    void ReadsKeyEventsOfTheServersLayouts_data();
+    void ReadsKeyEventsOfTheServersLayouts();
     void FitsTheFrameTheServerShows_data();
     void FitsTheFrameTheServerShows();
+    void LeavesPropertiesOfOtherShapesAlone();
     void FittingAnUnframedWindowKeepsMemoryFlat();
 };
 
@@ -95,7 +113,7 @@ void X11Test::cleanup() {
     xcb_flush(Connection());
 }
 
-// x11-tests.sh sets the layouts us, de and fr, in that order.
+// x11-tests.sh sets the layouts us, de and fr (oss), in that order.
 void X11Test::ReadsTheFirstLevelOfTheStatesGroup_data() {
     QTest::addColumn<uint>("keyCode");
     QTest::addColumn<uint>("state");
@@ -140,6 +158,66 @@ void X11Test::ReadingTheKeymapKeepsMemoryFlat() {
     }
     QVERIFY2(ResidentBytes() - Before < 4 * 1024 * 1024,
              qPrintable(QStringLiteral("grew by %1 bytes").arg(ResidentBytes() - Before)));
+}
+
+// Key events as the xcb platform gives them on the server's layouts (us, de and the French
+// variant whose keypad has a third level): Qt's key and modifiers, the X11 key code, key symbol
+// and core state (the group in bits 13 and 14, AltGr's third level in 0x80), and the text.
+// AltGr is Ctrl and Alt with the key of the first level, read from the server.
+void X11Test::ReadsKeyEventsOfTheServersLayouts_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<uint>("keyCode");
+    QTest::addColumn<uint>("symbol");
+    QTest::addColumn<uint>("state");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<uint>("expected");
+    const Qt::KeyboardModifiers None;
+    const Qt::KeyboardModifiers AltGr = Qt::GroupSwitchModifier;
+    const Qt::KeyboardModifiers Pad = Qt::KeypadModifier;
+    QTest::newRow("de q") << int(Qt::Key_Q) << None << 24u << 0x71u << 0x2000u << "q" << 0x51u;
+    QTest::newRow("de altgr+q (@)")
+        << int(Qt::Key_At) << AltGr << 24u << 0x40u << 0x2080u << "@" << 0xC051u;
+    QTest::newRow("de shift+altgr+q (omega)")
+        << 0x3A9 << (AltGr | Qt::ShiftModifier) << 24u << 0x7D9u << 0x2081u << "\u03A9" << 0xE051u;
+    QTest::newRow("de altgr+e (euro)")
+        << 0x20AC << AltGr << 26u << 0x20ACu << 0x2080u << "\u20AC" << 0xC045u;
+    QTest::newRow("de altgr+7 ({)")
+        << int(Qt::Key_BraceLeft) << AltGr << 16u << 0x7Bu << 0x2080u << "{" << 0xC037u;
+    // Dead keys type nothing at their first level: their place names them, with AltGr too.
+    QTest::newRow("de dead circumflex")
+        << int(Qt::Key_Dead_Circumflex) << None << 49u << 0xFE52u << 0x2000u << "" << 0xC0u;
+    QTest::newRow("de altgr+dead acute (dead cedilla)")
+        << int(Qt::Key_Dead_Cedilla) << AltGr << 21u << 0xFE5Bu << 0x2080u << "" << 0xC0BBu;
+    QTest::newRow("de altgr alone")
+        << int(Qt::Key_AltGr) << None << 108u << 0xFE03u << 0x2000u << "" << 0xC012u;
+    QTest::newRow("fr a on the place of q")
+        << int(Qt::Key_A) << None << 24u << 0x61u << 0x4000u << "a" << 0x41u;
+    QTest::newRow("fr altgr+0 (@), the key of a grave")
+        << int(Qt::Key_At) << AltGr << 19u << 0x40u << 0x4080u << "@" << 0xC030u;
+    QTest::newRow("fr altgr+a (ae)")
+        << int(Qt::Key_AE) << AltGr << 24u << 0xE6u << 0x4080u << "\u00E6" << 0xC041u;
+    QTest::newRow("fr keypad divide")
+        << int(Qt::Key_Slash) << Pad << 106u << 0xFFAFu << 0x4000u << "/" << 0x6Fu;
+    // Its third level types a division sign, which Qt marks as no keypad key.
+    QTest::newRow("fr altgr+keypad divide (division sign)")
+        << 0xF7 << AltGr << 106u << 0x10000F7u << 0x4080u << "\u00F7" << 0xC06Fu;
+    // The third level's bit without Qt's flag is AltGr too.
+    QTest::newRow("de third level's bit alone")
+        << int(Qt::Key_At) << None << 24u << 0x40u << 0x2080u << "@" << 0xC051u;
+}
+
+void X11Test::ReadsKeyEventsOfTheServersLayouts() {
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(uint, keyCode);
+    QFETCH(uint, symbol);
+    QFETCH(uint, state);
+    QFETCH(QString, text);
+    QFETCH(uint, expected);
+    const QKeyEvent Event(QEvent::KeyPress, key, modifiers, keyCode, symbol, state, text);
+    const keymap::TKeyPress Press = keymap::KeyPressFromQt(Event);
+    QCOMPARE(uint(keymap::ShortCutFromKey(Press.Key, Press.Shift)), expected);
 }
 
 // A window at 192,107 of 429x224, fitted to the outer 429x224 at 192,107 with what a window
@@ -237,10 +315,56 @@ void X11Test::FitsTheFrameTheServerShows() {
 
     QCOMPARE(FitFrameOnX(Window, QRect(192, 107, 429, 224)), fit);
     QCOMPARE(ClientRect(Client), client);
+    // The window manager's check is read, never taken away.
+    QCOMPARE(WindowWords(Root(), Check), checkWords);
     if (framed) {
         xcb_reparent_window(X, Client, Root(), 0, 0);
         xcb_destroy_window(X, Frame);
     }
+}
+
+// What another client may leave in other shapes than the standards' is read as nothing: a
+// frame stated in 16-bit words is none, and size hints of another length stay as they are (here
+// the 15 words that clients wrote before the base size and the gravity).
+void X11Test::LeavesPropertiesOfOtherShapesAlone() {
+    QWindow Window;
+    Window.setGeometry(192, 107, 429, 224);
+    Window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Window));
+    xcb_connection_t* X = Connection();
+    const auto Client = xcb_window_t(Window.winId());
+    const xcb_window_t Named = Client;
+    xcb_change_property(X, XCB_PROP_MODE_REPLACE, Root(), Atom("_NET_SUPPORTING_WM_CHECK"),
+                        XCB_ATOM_WINDOW, 32, 1, &Named);
+    const std::array<std::uint16_t, 8> Narrow{2, 0, 8, 0, 20, 0, 4, 0};
+    xcb_change_property(X, XCB_PROP_MODE_REPLACE, Client, Atom("_NET_FRAME_EXTENTS"),
+                        XCB_ATOM_CARDINAL, 16, 8, Narrow.data());
+    Sync();
+    QCOMPARE(FitFrameOnX(Window, QRect(192, 107, 429, 224)), TFrameFit::Unframed);
+    QCOMPARE(ClientRect(Client), QStringLiteral("429x224+192+107"));
+
+    const std::array<std::uint32_t, 4> Stated{2, 8, 20, 4};
+    xcb_change_property(X, XCB_PROP_MODE_REPLACE, Client, Atom("_NET_FRAME_EXTENTS"),
+                        XCB_ATOM_CARDINAL, 32, 4, Stated.data());
+    std::array<std::uint32_t, 15> Old{};
+    Old[0] = (1U << 3) | (1U << 6); // a size given, and size steps
+    Old[3] = 429;
+    Old[4] = 224;
+    Old[9] = 2;
+    Old[10] = 2;
+    xcb_change_property(X, XCB_PROP_MODE_REPLACE, Client, XCB_ATOM_WM_NORMAL_HINTS,
+                        XCB_ATOM_WM_SIZE_HINTS, 32, 15, Old.data());
+    Sync();
+    QCOMPARE(FitFrameOnX(Window, QRect(192, 107, 429, 224)), TFrameFit::Fitted);
+    QCOMPARE(ClientRect(Client), QStringLiteral("419x200+192+107"));
+    xcb_get_property_reply_t* Hints = xcb_get_property_reply(
+        X, xcb_get_property(X, 0, Client, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 32),
+        nullptr);
+    QVERIFY(Hints != nullptr);
+    const QByteArray Left(static_cast<const char*>(xcb_get_property_value(Hints)),
+                          xcb_get_property_value_length(Hints));
+    std::free(Hints);
+    QCOMPARE(Left, QByteArray(reinterpret_cast<const char*>(Old.data()), sizeof Old));
 }
 
 // Without a window manager nothing frames the window, and each of its exposes, moves and

@@ -16,7 +16,7 @@ launcher=/usr/libexec/at-spi-bus-launcher
 python=/usr/bin/python3 # the system's, which has pyatspi
 
 if [ -z "${KEYMAP_ATSPI_SESSION:-}" ]; then
-    for tool in Xvfb xdotool dbus-run-session dbus-send import; do
+    for tool in Xvfb xdotool dbus-run-session dbus-send dbus-update-activation-environment import; do
         command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
     done
     [ -x "$launcher" ] || { echo "skipped: at-spi2-core is not installed"; exit 77; }
@@ -26,9 +26,12 @@ if [ -z "${KEYMAP_ATSPI_SESSION:-}" ]; then
 fi
 
 . "$here/smoke-lib.sh"
-# The accessibility bus's socket goes under the runtime folder: one of its own.
+# The accessibility bus's socket goes under the runtime folder: one of its own, also for a bus
+# launcher that the session bus starts on demand. Without it that one would fall back to a
+# folder of the user's home, which tests running side by side would share.
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+dbus-update-activation-environment XDG_RUNTIME_DIR || skip "the session bus cannot be given the runtime folder"
 
 start_xvfb atspi
 "$launcher" --launch-immediately >"$work/launcher.log" 2>&1 &

@@ -2,10 +2,11 @@
 # The real program under an X window manager (openbox) and, for comparison, on a bare X
 # server. The form's size and place are its outer window's, frame included: under the window
 # manager the frame must measure 429x224 at (192,107); without one the client area does. Under
-# the window manager the program must take keys once activated, and end (status 0) on Alt+F4,
-# which the window manager takes, and on the window manager's close. At a scale factor of 2
-# both measure twice as much in the screen's pixels, exactly. Exit 77 (skipped) when
-# Xvfb, openbox, xdotool, wmctrl, x11-utils or ImageMagick is missing, or one cannot start.
+# the window manager the program must take keys once activated, stay where the user moved it
+# when minimised and restored, and end (status 0) on Alt+F4, which the window manager takes,
+# and on the window manager's close. At a scale factor of 2 both measure twice as much in the
+# screen's pixels, exactly. Exit 77 (skipped) when Xvfb, openbox, xdotool, wmctrl, x11-utils or
+# ImageMagick is missing, or one cannot start.
 set -uo pipefail
 
 program=$1
@@ -72,9 +73,23 @@ wmctrl -i -a "$window"
 wait_for 10 active || fail "$scenario: the window manager did not activate the window again"
 xdotool key Up
 expect $scenario up "Up after activating it again"
+stop "$other"
+# Moved and resized by the user, then minimised and restored, it stays where and as the user
+# left it: the frame is fitted once, when the window is first framed.
+wmctrl -i -r "$window" -e 0,300,200,500,300
+moved() { [ "$(frame_rect "$window")" != 429x224+192+107 ]; }
+wait_for 10 moved || fail "$scenario: the window manager did not move the window"
+sleep 0.5
+left=$(frame_rect "$window")
+xdotool windowminimize --sync "$window"
+wmctrl -i -a "$window"
+wait_for 10 active || fail "$scenario: the window manager did not restore the window"
+sleep 0.5
+[ "$(frame_rect "$window")" = "$left" ] ||
+    fail "$scenario: restored, the frame measures $(frame_rect "$window"), not $left as the user left it"
+say "$scenario: moved to $left, minimised and restored, it stays there: ok"
 xdotool key alt+F4
 expect_end $scenario "Alt+F4, which the window manager takes"
-stop "$other"
 
 start_program $scenario-close "$map"
 expect_rect $scenario-close "frame" frame_rect 429x224+192+107
