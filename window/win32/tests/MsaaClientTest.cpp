@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -339,6 +340,12 @@ TEST_F(MsaaClient, TheFeedbackAnswersAsASimpleElement) {
         EXPECT_EQ(Client->get_accHelpTopic(&HelpFile, ChildId(Feedback), &Topic), S_FALSE);
         EXPECT_EQ(HelpFile, nullptr);
         EXPECT_EQ(Topic, 0);
+        // Nor has it a neighbour: what the reader gave for one comes back empty.
+        VARIANT Next{};
+        Next.vt = VT_I4;
+        Next.lVal = 1;
+        EXPECT_EQ(Client->accNavigate(NAVDIR_NEXT, ChildId(Feedback), &Next), S_FALSE);
+        EXPECT_EQ(Next.vt, VT_EMPTY);
         // A point on the text finds the feedback; one beside it, the form itself.
         const auto HitAt = [&](int X, int Y) {
             POINT Point{X, Y};
@@ -382,6 +389,81 @@ TEST_F(MsaaClient, TheFeedbackAnswersAsASimpleElement) {
     };
     EXPECT_EQ(Questions(Feedback), Gone);
     Client->Release();
+}
+
+// The system's client objects, each counted when its last reference goes: their Release,
+// wrapped in the interface table they share.
+using TRelease = ULONG(STDMETHODCALLTYPE*)(IUnknown*);
+TRelease SystemRelease = nullptr;
+int SystemObjectsGone = 0;
+
+ULONG STDMETHODCALLTYPE CountedRelease(IUnknown* Object) {
+    const ULONG Left = SystemRelease(Object);
+    SystemObjectsGone += Left == 0 ? 1 : 0;
+    return Left;
+}
+
+class TCountedSystemObjects {
+public:
+    explicit TCountedSystemObjects(HWND Window) {
+        void* Probe = nullptr;
+        if (FAILED(CreateStdAccessibleObject(Window, OBJID_CLIENT, IID_IAccessible, &Probe))) {
+            return;
+        }
+        FSlot = &(*static_cast<void***>(Probe))[2];
+        SystemRelease = reinterpret_cast<TRelease>(*FSlot);
+        Put(reinterpret_cast<void*>(&CountedRelease));
+        static_cast<IUnknown*>(Probe)->Release();
+        SystemObjectsGone = 0;
+    }
+    ~TCountedSystemObjects() {
+        if (FSlot != nullptr) {
+            Put(reinterpret_cast<void*>(SystemRelease));
+        }
+    }
+    TCountedSystemObjects(const TCountedSystemObjects&) = delete;
+    TCountedSystemObjects& operator=(const TCountedSystemObjects&) = delete;
+    [[nodiscard]] bool Counting() const { return FSlot != nullptr; }
+
+private:
+    void Put(void* Function) {
+        DWORD Was = 0;
+        VirtualProtect(FSlot, sizeof *FSlot, PAGE_READWRITE, &Was);
+        *FSlot = Function;
+        VirtualProtect(FSlot, sizeof *FSlot, Was, &Was);
+    }
+    void** FSlot = nullptr;
+};
+
+// A reader's references count up and down, and the one it holds last, after the form is gone,
+// frees the object, and with it the system's object that it asks for the rest.
+TEST_F(MsaaClient, TheLastReferenceFreesItAndTheSystemsObject) {
+    IAccessible* Client = nullptr;
+    std::optional<TCountedSystemObjects> Counted;
+    {
+        TForm1 Form;
+        Form.Show(SW_SHOWNORMAL);
+        Pump();
+        Counted.emplace(Form.Handle());
+        ASSERT_TRUE(Counted->Counting());
+        ASSERT_EQ(AccessibleObjectFromWindow(Form.Handle(), OBJID_CLIENT, IID_IAccessible,
+                                             reinterpret_cast<void**>(&Client)),
+                  S_OK);
+        long Count = 0;
+        ASSERT_EQ(Client->get_accChildCount(&Count), S_OK);
+        EXPECT_EQ(Count, 2);
+        const ULONG Up = Client->AddRef();
+        EXPECT_EQ(Client->Release(), Up - 1);
+        IAccessible* Again = nullptr;
+        ASSERT_EQ(Client->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(&Again)), S_OK);
+        EXPECT_EQ(Again, Client);
+        EXPECT_EQ(Again->Release(), Up - 1);
+        EXPECT_EQ(SystemObjectsGone, 0);
+    }
+    // The form gone: the reader's reference is the last.
+    EXPECT_EQ(SystemObjectsGone, 0);
+    EXPECT_EQ(Client->Release(), 0u);
+    EXPECT_EQ(SystemObjectsGone, 1);
 }
 
 } // namespace
