@@ -349,6 +349,10 @@ std::size_t BlanksStart(std::string_view Text, std::size_t End) {
 // The reads one back are checked, as in JoinerAt: the character before Rest is the value's.
 void TakeTrailingModifiers(std::string_view& Rest, TShortCut& Modifiers, unsigned& Fixes) {
     for (;;) {
+        // A key whose name ends in a modifier's keeps it: "Right Shift" is one key.
+        if (ShortCutFromText(Rest) != 0) {
+            return;
+        }
         std::size_t Start = Rest.size();
         // The word at the end, found from the end: a value may be thousands of letters long.
         while (Start > 0 && IsWordLetter(Rest.at(Start - 1))) {

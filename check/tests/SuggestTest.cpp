@@ -186,6 +186,10 @@ TEST(Suggest, NearMissesAmongTheLayoutsNames) {
         {"aCsp oLck", "names no key: spaces are part of the text"},
         {"Ue", "names no key; keymap-check --keys lists the names there are"},
         {"Ctrl-Ue", "names no key; keymap-check --keys lists the names there are"},
+        // a name that ends in a modifier's is one key, though it never fires alone
+        {" Right Shift", "names no key: spaces are part of the text"},
+        {"Right Shift+Ctrl", "names no key: modifiers come before the key"},
+        {"Alt-Right Shift", "names no key: modifiers are joined by \"+\""},
     };
     ExpectReasons(std::begin(Us), std::end(Us));
     ASSERT_EQ(UseLayoutNames("de", ""), TLayoutStatus::Used);
