@@ -67,7 +67,7 @@ TEST(Suggest, NamesTheTextThatWouldWork) {
         {"U+Ctrl+", "names no key; keymap-check --keys lists the names there are"},
         {"Up+Ctrl-", "names no key; keymap-check --keys lists the names there are"},
         {"Ctrl-", "names no key; keymap-check --keys lists the names there are"},
-        {"- Ctrl", "names no key; keymap-check --keys lists the names there are"},
+        {"- Crtl", "names no key: spaces are part of the text"},
         {"^ +Alt", "names no key; keymap-check --keys lists the names there are"},
         // modifiers and nothing else, whatever the joiners: the joiner is still worth a word
         {"Ctrl-Shift-", "names no key: modifiers are joined by \"+\""},
@@ -185,8 +185,8 @@ TEST(Suggest, NearMissesAmongTheLayoutsNames) {
         {"Caps", "names no key; did you mean Caps Lock?"},
         {"aCsp oLck", "names no key: spaces are part of the text"},
         {"Ue", "names no key; keymap-check --keys lists the names there are"},
-        {"Ctrl-Ue", "names no key; keymap-check --keys lists the names there are"},
-        // a name that ends in a modifier's is one key, though it never fires alone
+        {"Ctrl-Ue", "names no key; keymap-check --keys lists the names there are"}, // no such key
+        // a name that ends in a modifier's names one key (which never fires: nothing to offer)
         {" Right Shift", "names no key: spaces are part of the text"},
         {"Right Shift+Ctrl", "names no key: modifiers come before the key"},
         {"Alt-Right Shift", "names no key: modifiers are joined by \"+\""},
