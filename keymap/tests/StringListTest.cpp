@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <string>
 #include <string_view>
 #include <vector>
@@ -149,6 +152,30 @@ TEST(StringList, SetValueTakesTextFromTheListItself) {
         List.SetValue(View(Case.Name), View(Case.Value));
         EXPECT_EQ(std::vector<std::string>(List.begin(), List.end()), Case.Expected);
     }
+}
+
+// The same where the list's storage moves to make room for the new line: what it leaves is
+// overwritten at once (the allocator told to fill what is freed), so a line written from the
+// old storage would read the filler. Lists of every length up to past two moves.
+TEST(StringList, SetValueCopiesItsTextBeforeTheListMoves) {
+#if defined(__GLIBC__)
+    ASSERT_EQ(mallopt(M_PERTURB, 0x5A), 1);
+    std::vector<std::string> Wrong;
+    for (int Count = 2; Count <= 130; ++Count) {
+        TStringList List;
+        for (int I = 0; I < Count; ++I) {
+            List.Add("L" + std::to_string(I));
+        }
+        List.SetValue(std::string_view(List[0]), std::string_view(List[1]));
+        if (List.Count() != static_cast<std::size_t>(Count) + 1 || List[Count] != "L0=L1") {
+            Wrong.push_back(std::to_string(Count) + " lines: " + List[List.Count() - 1]);
+        }
+    }
+    mallopt(M_PERTURB, 0);
+    EXPECT_EQ(Wrong, std::vector<std::string>());
+#else
+    GTEST_SKIP() << "no allocator here is told to fill what is freed";
+#endif
 }
 
 } // namespace
