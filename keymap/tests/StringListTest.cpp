@@ -155,11 +155,13 @@ TEST(StringList, SetValueTakesTextFromTheListItself) {
 }
 
 // The same where the list's storage moves to make room for the new line: what it leaves is
-// overwritten at once (the allocator told to fill what is freed), so a line written from the
-// old storage would read the filler. Lists of every length up to past two moves.
+// overwritten at once (the allocator told to fill what is freed; a checking allocator refuses,
+// and finds such a read itself), so a line written from the old storage would read the
+// filler. Lists of every length up to past two moves.
 TEST(StringList, SetValueCopiesItsTextBeforeTheListMoves) {
 #if defined(__GLIBC__)
-    ASSERT_EQ(mallopt(M_PERTURB, 0x5A), 1);
+    const bool Filling = mallopt(M_PERTURB, 0x5A) == 1;
+#endif
     std::vector<std::string> Wrong;
     for (int Count = 2; Count <= 130; ++Count) {
         TStringList List;
@@ -171,11 +173,12 @@ TEST(StringList, SetValueCopiesItsTextBeforeTheListMoves) {
             Wrong.push_back(std::to_string(Count) + " lines: " + List[List.Count() - 1]);
         }
     }
-    mallopt(M_PERTURB, 0);
-    EXPECT_EQ(Wrong, std::vector<std::string>());
-#else
-    GTEST_SKIP() << "no allocator here is told to fill what is freed";
+#if defined(__GLIBC__)
+    if (Filling) {
+        mallopt(M_PERTURB, 0);
+    }
 #endif
+    EXPECT_EQ(Wrong, std::vector<std::string>());
 }
 
 } // namespace
