@@ -166,11 +166,12 @@ TEST(StringList, SetValueCopiesItsTextBeforeTheListMoves) {
     for (int Count = 2; Count <= 130; ++Count) {
         TStringList List;
         for (int I = 0; I < Count; ++I) {
-            List.Add("L" + std::to_string(I));
+            List.Add(std::string("L").append(std::to_string(I)));
         }
         List.SetValue(std::string_view(List[0]), std::string_view(List[1]));
         if (List.Count() != static_cast<std::size_t>(Count) + 1 || List[Count] != "L0=L1") {
-            Wrong.push_back(std::to_string(Count) + " lines: " + List[List.Count() - 1]);
+            Wrong.push_back(
+                std::to_string(Count).append(" lines: ").append(List[List.Count() - 1]));
         }
     }
 #if defined(__GLIBC__)
