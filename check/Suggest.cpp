@@ -263,19 +263,21 @@ struct TJoiner {
     unsigned Fix = FixNone;
 };
 
-// The joiner at the start of Text: spaces, at most one "+" or "-", spaces.
+// The joiner at the start of Text: spaces, at most one "+" or "-", spaces. Text is a part of
+// the value, so a read past its end would see the value's next character, not an end: the
+// reads are checked, and one that slipped throws.
 TJoiner JoinerAt(std::string_view Text) {
     std::size_t I = 0;
     unsigned Fix = FixNone;
-    while (I < Text.size() && IsBlank(Text[I])) {
+    while (I < Text.size() && IsBlank(Text.at(I))) {
         ++I;
         Fix |= FixSpaces;
     }
-    if (I < Text.size() && (Text[I] == '+' || Text[I] == '-')) {
-        Fix |= Text[I] == '-' ? FixHyphen : FixNone;
+    if (I < Text.size() && (Text.at(I) == '+' || Text.at(I) == '-')) {
+        Fix |= Text.at(I) == '-' ? FixHyphen : FixNone;
         ++I;
     }
-    while (I < Text.size() && IsBlank(Text[I])) {
+    while (I < Text.size() && IsBlank(Text.at(I))) {
         ++I;
         Fix |= FixSpaces;
     }
@@ -335,24 +337,33 @@ void TakeLeadingModifiers(std::string_view& Rest, TShortCut& Modifiers, unsigned
     }
 }
 
+// Where the blanks that end at End in Text start.
+std::size_t BlanksStart(std::string_view Text, std::size_t End) {
+    while (End > 0 && IsBlank(Text.at(End - 1))) {
+        --End;
+    }
+    return End;
+}
+
 // Takes the modifiers after the key from Rest's back: a word at the end with a joiner before it.
+// The reads one back are checked, as in JoinerAt: the character before Rest is the value's.
 void TakeTrailingModifiers(std::string_view& Rest, TShortCut& Modifiers, unsigned& Fixes) {
     for (;;) {
+        // A key whose name ends in a modifier's keeps it: "Right Shift" is one key.
+        if (ShortCutFromText(Rest) != 0) {
+            return;
+        }
         std::size_t Start = Rest.size();
         // The word at the end, found from the end: a value may be thousands of letters long.
-        while (Start > 0 && IsWordLetter(Rest[Start - 1])) {
+        while (Start > 0 && IsWordLetter(Rest.at(Start - 1))) {
             --Start;
         }
-        std::size_t Before = Start;
-        while (Before > 0 && IsBlank(Rest[Before - 1])) {
+        // The joiner before it, read back: spaces, at most one "+" or "-", spaces.
+        std::size_t Before = BlanksStart(Rest, Start);
+        if (Before > 0 && (Rest.at(Before - 1) == '+' || Rest.at(Before - 1) == '-')) {
             --Before;
         }
-        if (Before > 0 && (Rest[Before - 1] == '+' || Rest[Before - 1] == '-')) {
-            --Before;
-        }
-        while (Before > 0 && IsBlank(Rest[Before - 1])) {
-            --Before;
-        }
+        Before = BlanksStart(Rest, Before);
         const std::optional<TShortCut> Bit = Start < Rest.size() && Before < Start && Before > 0
                                                  ? ModifierMeant(Rest.substr(Start))
                                                  : std::nullopt;
@@ -461,9 +472,11 @@ std::string VirtualKeyReason(std::string_view Value, std::size_t Marker) {
     return Sentence("not one of the virtual-key names", Meant);
 }
 
+// The reads are checked, as in JoinerAt: the view given need not end where its text does.
 bool HasMarkerInAnyCase(std::string_view Text) {
     for (std::size_t I = 0; I + 3 <= Text.size(); ++I) {
-        if (LowerAscii(Text[I]) == 'v' && LowerAscii(Text[I + 1]) == 'k' && Text[I + 2] == '_') {
+        if (LowerAscii(Text.at(I)) == 'v' && LowerAscii(Text.at(I + 1)) == 'k' &&
+            Text.at(I + 2) == '_') {
             return true;
         }
     }

@@ -67,11 +67,21 @@ TEST(Suggest, NamesTheTextThatWouldWork) {
         {"U+Ctrl+", "names no key; keymap-check --keys lists the names there are"},
         {"Up+Ctrl-", "names no key; keymap-check --keys lists the names there are"},
         {"Ctrl-", "names no key; keymap-check --keys lists the names there are"},
+        {"- Crtl", "names no key: spaces are part of the text"},
+        {"^ +Alt", "names no key; keymap-check --keys lists the names there are"},
+        // modifiers and nothing else, whatever the joiners: the joiner is still worth a word
+        {"Ctrl-Shift-", "names no key: modifiers are joined by \"+\""},
+        {"Ctrl-Shft", "names no key: modifiers are joined by \"+\""},
+        {"Ctrl--Alt", "names no key: modifiers are joined by \"+\""},
+        // a modifier's name run into the key's, with no joiner, is not taken apart
+        {"Ctrl1", "names no key; keymap-check --keys lists the names there are"},
+        {"1Shift", "names no key; keymap-check --keys lists the names there are"},
         {"Up Foo", "names no key: spaces are part of the text"},
         {"Ctrl -U", "names no key: modifiers are joined by \"+\"; did you mean Ctrl+U?"},
         {"Ctrl +U", "names no key: spaces are part of the text; did you mean Ctrl+U?"},
         {"^", "names no key: only modifiers, no key"},
         {"^^", "names no key: only modifiers, no key"},
+        {"^U ", "names no key: spaces are part of the text; did you mean Ctrl+U?"},
         {"Shift+^", "names no key: only modifiers, no key"},
         // virtual-key names
         {"Ctrl+VK_UP",
@@ -98,6 +108,7 @@ TEST(Suggest, NamesTheTextThatWouldWork) {
         {"xVK_UP", "names no key: text before a virtual-key name"},
         // a "v", a "k" or a "_" alone is no marker
         {"Dvorak", "names no key; keymap-check --keys lists the names there are"},
+        {"Ctrl+Vk", "names no key; keymap-check --keys lists the names there are"},
         {"Page_Up", "names no key; did you mean PgUp?"},
         // modifiers as words of any letters
         {"alt-U", "names no key: modifiers are joined by \"+\"; did you mean Alt+U?"},
@@ -174,6 +185,11 @@ TEST(Suggest, NearMissesAmongTheLayoutsNames) {
         {"Caps", "names no key; did you mean Caps Lock?"},
         {"aCsp oLck", "names no key: spaces are part of the text"},
         {"Ue", "names no key; keymap-check --keys lists the names there are"},
+        {"Ctrl-Ue", "names no key; keymap-check --keys lists the names there are"}, // no such key
+        // a name that ends in a modifier's names one key (which never fires: nothing to offer)
+        {" Right Shift", "names no key: spaces are part of the text"},
+        {"Right Shift+Ctrl", "names no key: modifiers come before the key"},
+        {"Alt-Right Shift", "names no key: modifiers are joined by \"+\""},
     };
     ExpectReasons(std::begin(Us), std::end(Us));
     ASSERT_EQ(UseLayoutNames("de", ""), TLayoutStatus::Used);

@@ -167,6 +167,9 @@ TEST_F(KeyboardLayout, NamesCompareByTheirCharacters) {
         std::string_view A, B;
         bool Same;
     } Cases[] = {
+        {"AZ", "az", true}, // ASCII's first and last letters
+        {"@", "`", false},  // and the characters beside them
+        {"[", "{", false},
         {"\xE2\x93\x90", "\xE2\x92\xB6", true},         // U+24D0, U+24B6: circled a, A
         {"\xF0\x90\x90\xA8", "\xF0\x90\x90\x80", true}, // U+10428, U+10400: Deseret
         {"\xE2\x93\x90", "\xE2\x92\xB7", false},

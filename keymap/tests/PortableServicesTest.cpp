@@ -23,14 +23,17 @@
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <mutex>
 #include <poll.h>
 #include <string>
 #include <string_view>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -490,6 +493,13 @@ TEST(PortableRandom, FillsLargeBuffersToTheEnd) {
     EXPECT_TRUE(platform::SystemRandom(None));
 }
 
+// The first answers to the random call and to reads, given in the kernel's place before the
+// real ones: a count of bytes (none of them written), or minus an error.
+struct TAnswers {
+    std::vector<long> Calls{};
+    std::vector<long> Reads{};
+};
+
 // What a child process reports of the random source with some system calls refused by a
 // filter: whether the bytes came, whether they were filled, and whether the device's
 // descriptor went back; "hung" when it gives no answer in time.
@@ -498,13 +508,43 @@ struct TRefused {
     bool Open = false;      // the device cannot be opened
     bool Read = false;      // nor read
     bool StdinClosed = false;
+    TAnswers Answers{};
 };
 
+// Answers the calls the filter hands over: Answers' answers in turn, then the real call.
+void AnswerCalls(int Listener, const TAnswers& Answers) {
+    std::size_t NextCall = 0;
+    std::size_t NextRead = 0;
+    for (;;) {
+        seccomp_notif Call{};
+        if (::ioctl(Listener, SECCOMP_IOCTL_NOTIF_RECV, &Call) != 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        const bool IsRead = Call.data.nr == SYS_read;
+        const std::vector<long>& Given = IsRead ? Answers.Reads : Answers.Calls;
+        std::size_t& Next = IsRead ? NextRead : NextCall;
+        seccomp_notif_resp Answer{};
+        Answer.id = Call.id;
+        if (Next < Given.size()) {
+            const long Value = Given[Next++];
+            Answer.val = Value < 0 ? 0 : Value;
+            Answer.error = Value < 0 ? static_cast<int>(Value) : 0;
+        } else {
+            Answer.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+        }
+        (void)::ioctl(Listener, SECCOMP_IOCTL_NOTIF_SEND, &Answer);
+    }
+}
+
 // What Work, run in a child process with the system calls Refused failing with their errors,
-// says; "no filter" where the system refuses a process a filter, "hung" when it gives no
-// answer in time.
+// and those Answers names answered in the kernel's place, says; "no filter" where the system
+// refuses a process a filter (or one that hands calls over), "hung" when it gives no answer in
+// time.
 std::string ChildSays(const std::vector<std::pair<int, int>>& Refused,
-                      const std::function<std::string()>& Work) {
+                      const std::function<std::string()>& Work, const TAnswers& Answers = {}) {
     int Pipe[2];
     if (::pipe(Pipe) != 0) {
         return "no pipe";
@@ -524,15 +564,41 @@ std::string ChildSays(const std::vector<std::pair<int, int>>& Refused,
             Filter.push_back(BPF_STMT(BPF_RET | BPF_K,
                                       SECCOMP_RET_ERRNO | (static_cast<unsigned>(Error) & 0xFFFF)));
         }
+        const auto HandOver = [&](int Call) {
+            Filter.push_back(
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(Call), 0, 1));
+            Filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF));
+        };
+        if (!Answers.Calls.empty()) {
+            HandOver(SYS_getrandom);
+        }
+        if (!Answers.Reads.empty()) {
+            HandOver(SYS_read);
+        }
         Filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
         const sock_fprog Program{static_cast<unsigned short>(Filter.size()), Filter.data()};
-        std::string Said;
-        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &Program) != 0) {
-            Said = "no filter";
-        } else {
-            Said = Work();
+        const bool Answered = !Answers.Calls.empty() || !Answers.Reads.empty();
+        // The filter of this thread only: the thread that answers is started before it.
+        int Listener = -1;
+        std::mutex Started;
+        Started.lock();
+        std::thread Answering([&] {
+            const std::lock_guard Wait(Started);
+            if (Listener >= 0) {
+                AnswerCalls(Listener, Answers);
+            }
+        });
+        bool Filtered = ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0;
+        if (Filtered && Answered) {
+            Listener = static_cast<int>(::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER,
+                                                  SECCOMP_FILTER_FLAG_NEW_LISTENER, &Program));
+            Filtered = Listener >= 0;
+        } else if (Filtered) {
+            Filtered = ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &Program) == 0;
         }
+        Started.unlock();
+        Answering.detach();
+        const std::string Said = Filtered ? Work() : "no filter";
         (void)!::write(Pipe[1], Said.data(), Said.size());
         ::_exit(0);
     }
@@ -568,22 +634,25 @@ std::string RandomWith(const TRefused& Refused, std::size_t Size) {
     if (Refused.Read) {
         Calls.emplace_back(SYS_read, EIO);
     }
-    return ChildSays(Calls, [&] {
-        std::vector<unsigned char> Bytes(Size);
-        const int Spare = ::dup(2); // the lowest free descriptor, then freed
-        ::close(Spare);
-        if (Refused.StdinClosed) {
-            ::close(0);
-        }
-        const bool Got = platform::SystemRandom(Bytes);
-        const bool Filled =
-            Size == 0 ||
-            std::any_of(Bytes.end() - static_cast<long>(std::min<std::size_t>(Size, 16)),
-                        Bytes.end(), [](unsigned char B) { return B != 0; });
-        const int Next = ::dup(2);
-        return std::string(Got ? "bytes" : "none") + (Got && !Filled ? ", unfilled" : "") +
-               (Next != (Refused.StdinClosed ? 0 : Spare) ? ", a descriptor kept" : "");
-    });
+    return ChildSays(
+        Calls,
+        [&] {
+            std::vector<unsigned char> Bytes(Size);
+            const int Spare = ::dup(2); // the lowest free descriptor, then freed
+            ::close(Spare);
+            if (Refused.StdinClosed) {
+                ::close(0);
+            }
+            const bool Got = platform::SystemRandom(Bytes);
+            const bool Filled =
+                Size == 0 ||
+                std::any_of(Bytes.end() - static_cast<long>(std::min<std::size_t>(Size, 16)),
+                            Bytes.end(), [](unsigned char B) { return B != 0; });
+            const int Next = ::dup(2);
+            return std::string(Got ? "bytes" : "none") + (Got && !Filled ? ", unfilled" : "") +
+                   (Next != (Refused.StdinClosed ? 0 : Spare) ? ", a descriptor kept" : "");
+        },
+        Refused.Answers);
 }
 
 // The kernel's call first; without it the device, read to the end and closed again; without
@@ -610,8 +679,32 @@ TEST(PortableRandom, TakesTheCallThenTheDevice) {
         {"the device on descriptor 0", {.Getrandom = true, .StdinClosed = true}, 64, "bytes"},
         {"the device unreadable", {.Getrandom = true, .Read = true}, 64, "none"},
         {"neither", {.Getrandom = true, .Open = true}, 64, "none"},
+        // calls that give less than asked, or are interrupted: asked again for the rest
+        {"the call cut short", {.Answers = {.Calls = {40}}}, 64, "bytes"},
+        {"the call interrupted, no device",
+         {.Open = true, .Answers = {.Calls = {-EINTR}}},
+         64,
+         "bytes"},
+        {"the device cut short", {.Getrandom = true, .Answers = {.Reads = {40}}}, 64, "bytes"},
+        {"the device interrupted",
+         {.Getrandom = true, .Answers = {.Reads = {-EINTR}}},
+         64,
+         "bytes"},
+        // a device at its end gives no more
+        {"the device at its end", {.Getrandom = true, .Answers = {.Reads = {0}}}, 64, "none"},
+        {"the device interrupted, then at its end",
+         {.Getrandom = true, .Answers = {.Reads = {-EINTR, 0}}},
+         64,
+         "none"},
     };
+    // Answers in the kernel's place need a filter that hands calls over, which is younger.
+    const bool HandsOver = RandomWith({.Answers = {.Calls = {-EINTR}}}, 16) != "no filter";
     for (const auto& Case : Cases) {
+        const TAnswers& Answers = Case.Refused.Answers;
+        if (!HandsOver && !(Answers.Calls.empty() && Answers.Reads.empty())) {
+            std::printf("skipped \"%s\": this system's filters hand no call over\n", Case.Name);
+            continue;
+        }
         EXPECT_EQ(RandomWith(Case.Refused, Case.Size), Case.Said) << Case.Name;
     }
 }
@@ -647,6 +740,33 @@ TEST(PortableIniFile, AFileWhoseKindIsNotToldIsUnreadable) {
         GTEST_SKIP() << "this system refuses a process a filter of its system calls";
     }
     EXPECT_EQ(Said, "unreadable, EIO");
+}
+
+// A read of the key map's file that is interrupted before it gives a byte is asked again, and
+// the file reads whole; one that fails otherwise is told apart (above).
+TEST(PortableIniFile, AnInterruptedReadIsAskedAgain) {
+    if (RunningOnValgrind()) {
+        GTEST_SKIP() << "the memory checker's own system calls would meet the filter";
+    }
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the filter here is written for x86-64";
+#endif
+    testing::TTempDir Dir;
+    const std::string File = Dir.Write("keyboard.ini", "[KeyboardMap]\nMoveUp=Up\n");
+    const std::string Said = ChildSays(
+        {},
+        [&] {
+            TRegularFile Source(File);
+            char Buffer[64];
+            const std::size_t Got = Source.Read(Buffer, sizeof Buffer);
+            return std::string(Buffer, Got) +
+                   (Source.Result().Status == TProfileFileStatus::Read ? "" : "(unreadable)");
+        },
+        {.Reads = {-EINTR, -EINTR}});
+    if (Said == "no filter") {
+        GTEST_SKIP() << "this system's filters hand no call over";
+    }
+    EXPECT_EQ(Said, "[KeyboardMap]\nMoveUp=Up\n");
 }
 
 // Without a random source the key comes from the moment and the process: both words set.

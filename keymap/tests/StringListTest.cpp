@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <string>
 #include <string_view>
 #include <vector>
@@ -149,6 +152,34 @@ TEST(StringList, SetValueTakesTextFromTheListItself) {
         List.SetValue(View(Case.Name), View(Case.Value));
         EXPECT_EQ(std::vector<std::string>(List.begin(), List.end()), Case.Expected);
     }
+}
+
+// The same where the list's storage moves to make room for the new line: what it leaves is
+// overwritten at once (the allocator told to fill what is freed; a checking allocator refuses,
+// and finds such a read itself), so a line written from the old storage would read the
+// filler. Lists of every length up to past two moves.
+TEST(StringList, SetValueCopiesItsTextBeforeTheListMoves) {
+#if defined(__GLIBC__)
+    const bool Filling = mallopt(M_PERTURB, 0x5A) == 1;
+#endif
+    std::vector<std::string> Wrong;
+    for (int Count = 2; Count <= 130; ++Count) {
+        TStringList List;
+        for (int I = 0; I < Count; ++I) {
+            List.Add(std::string("L").append(std::to_string(I)));
+        }
+        List.SetValue(std::string_view(List[0]), std::string_view(List[1]));
+        if (List.Count() != static_cast<std::size_t>(Count) + 1 || List[Count] != "L0=L1") {
+            Wrong.push_back(
+                std::to_string(Count).append(" lines: ").append(List[List.Count() - 1]));
+        }
+    }
+#if defined(__GLIBC__)
+    if (Filling) {
+        mallopt(M_PERTURB, 0);
+    }
+#endif
+    EXPECT_EQ(Wrong, std::vector<std::string>());
 }
 
 } // namespace
