@@ -539,6 +539,19 @@ void AnswerCalls(int Listener, const TAnswers& Answers) {
     }
 }
 
+// Why a filter of system calls cannot be tried here, if it cannot: under the memory checker its
+// own calls would meet it, and the filter is written for x86-64.
+const char* NoFilterHere() {
+    if (RunningOnValgrind()) {
+        return "the memory checker's own system calls would meet the filter";
+    }
+#if !defined(__x86_64__)
+    return "the filter here is written for x86-64";
+#else
+    return nullptr;
+#endif
+}
+
 // What Work, run in a child process with the system calls Refused failing with their errors,
 // and those Answers names answered in the kernel's place, says; "no filter" where the system
 // refuses a process a filter (or one that hands calls over), "hung" when it gives no answer in
@@ -658,12 +671,9 @@ std::string RandomWith(const TRefused& Refused, std::size_t Size) {
 // The kernel's call first; without it the device, read to the end and closed again; without
 // either, no bytes, and no wait.
 TEST(PortableRandom, TakesTheCallThenTheDevice) {
-    if (RunningOnValgrind()) {
-        GTEST_SKIP() << "the memory checker's own system calls would meet the filter";
+    if (const char* Why = NoFilterHere()) {
+        GTEST_SKIP() << Why;
     }
-#if !defined(__x86_64__)
-    GTEST_SKIP() << "the filter here is written for x86-64";
-#endif
     if (RandomWith({}, 16) == "no filter") {
         GTEST_SKIP() << "this system refuses a process a filter of its system calls";
     }
@@ -712,12 +722,9 @@ TEST(PortableRandom, TakesTheCallThenTheDevice) {
 // A file whose kind the system will not tell (fstat refused, as a filter of system calls may
 // refuse it) cannot be read, with the system's reason, and its descriptor goes back.
 TEST(PortableIniFile, AFileWhoseKindIsNotToldIsUnreadable) {
-    if (RunningOnValgrind()) {
-        GTEST_SKIP() << "the memory checker's own system calls would meet the filter";
+    if (const char* Why = NoFilterHere()) {
+        GTEST_SKIP() << Why;
     }
-#if !defined(__x86_64__)
-    GTEST_SKIP() << "the filter here is written for x86-64";
-#endif
     testing::TTempDir Dir;
     const std::string File = Dir.Write("keyboard.ini", "[S]\nA=1\n");
     const std::string Said =
@@ -745,12 +752,9 @@ TEST(PortableIniFile, AFileWhoseKindIsNotToldIsUnreadable) {
 // A read of the key map's file that is interrupted before it gives a byte is asked again, and
 // the file reads whole; one that fails otherwise is told apart (above).
 TEST(PortableIniFile, AnInterruptedReadIsAskedAgain) {
-    if (RunningOnValgrind()) {
-        GTEST_SKIP() << "the memory checker's own system calls would meet the filter";
+    if (const char* Why = NoFilterHere()) {
+        GTEST_SKIP() << Why;
     }
-#if !defined(__x86_64__)
-    GTEST_SKIP() << "the filter here is written for x86-64";
-#endif
     testing::TTempDir Dir;
     const std::string File = Dir.Write("keyboard.ini", "[KeyboardMap]\nMoveUp=Up\n");
     const std::string Said = ChildSays(
