@@ -379,6 +379,30 @@ TEST_F(KeyboardLayout, IsLatinWhenHalfTheLetterKeysTypeLatinLetters) {
 }
 
 // Of a keymap with two layouts the first names the keys, and its name goes into the report.
+// A dead key types nothing of its own: it is named by the character it puts down before a
+// space, each of the thirteen a layout may hold.
+TEST_F(KeyboardLayout, NamesEachDeadKeyByItsSpacingCharacter) {
+    const std::pair<std::string_view, std::string_view> DeadKeys[] = {
+        {"dead_grave", "`"},          {"dead_acute", "\u00B4"},
+        {"dead_circumflex", "^"},     {"dead_tilde", "~"},
+        {"dead_macron", "\u00AF"},    {"dead_breve", "\u02D8"},
+        {"dead_abovedot", "\u02D9"},  {"dead_diaeresis", "\u00A8"},
+        {"dead_abovering", "\u00B0"}, {"dead_doubleacute", "\u02DD"},
+        {"dead_caron", "\u02C7"},     {"dead_cedilla", "\u00B8"},
+        {"dead_ogonek", "\u02DB"},
+    };
+    for (const auto& [Symbol, Name] : DeadKeys) {
+        SCOPED_TRACE(std::string(Symbol));
+        // On the key of ";", whose place code no other key of the US layout wants.
+        ASSERT_EQ(
+            UseKeymapText(KeymapText("pc+us+inet(evdev)", {"AC10 " + std::string(Symbol)}), "test"),
+            TLayoutStatus::Used);
+        const std::uint8_t Code = LayoutVirtualKey(47);
+        EXPECT_NE(Code, 0);
+        EXPECT_EQ(KeyText(Code), Name);
+    }
+}
+
 TEST_F(KeyboardLayout, KeymapTextNamesKeysByItsFirstLayout) {
     ASSERT_EQ(UseKeymapText(KeymapText("pc+de+ru:2+inet(evdev)", {}), "the display"),
               TLayoutStatus::Used);
