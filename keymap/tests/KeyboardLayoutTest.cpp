@@ -403,6 +403,68 @@ TEST_F(KeyboardLayout, NamesEachDeadKeyByItsSpacingCharacter) {
     }
 }
 
+// A key of the main block whose character no Windows layout gives a code of its own takes the
+// code of its place on the US keyboard: here each punctuation key at once, and each letter key
+// alone (the layout stays Latin, and no other key types that letter).
+TEST_F(KeyboardLayout, AKeyWhoseCharacterSaysNothingTakesItsUsPlace) {
+    struct TPlace {
+        std::string_view Key;
+        std::string_view Symbol;
+        std::uint32_t KeyCode;
+        std::uint8_t Code;
+        std::string_view Name;
+    };
+    constexpr TPlace Punctuation[] = {
+        {"AE11", "section", 20, 0xBD, "\u00A7"},
+        {"AE12", "paragraph", 21, 0xBB, "\u00B6"},
+        {"AD11", "currency", 34, 0xDB, "\u00A4"},
+        {"AD12", "sterling", 35, 0xDD, "\u00A3"},
+        {"AC10", "yen", 47, 0xBA, "\u00A5"},
+        {"AC11", "cent", 48, 0xDE, "\u00A2"},
+        {"TLDE", "notsign", 49, 0xC0, "\u00AC"},
+        {"BKSL", "brokenbar", 51, 0xDC, "\u00A6"},
+        {"AB08", "questiondown", 59, 0xBC, "\u00BF"},
+        {"AB09", "exclamdown", 60, 0xBE, "\u00A1"},
+        {"AB10", "guillemotleft", 61, 0xBF, "\u00AB"},
+        {"LSGT", "guillemotright", 94, 0xE2, "\u00BB"},
+    };
+    std::string Symbols;
+    for (const TPlace& Place : Punctuation) {
+        Symbols +=
+            "key <" + std::string(Place.Key) + "> { [ " + std::string(Place.Symbol) + " ] };\n";
+    }
+    const std::string Text = "xkb_keymap {\n"
+                             "xkb_keycodes { include \"evdev+aliases(qwerty)\" };\n"
+                             "xkb_types { include \"complete\" };\n"
+                             "xkb_compat { include \"complete\" };\n"
+                             "xkb_symbols { include \"pc+us+inet(evdev)\"\n" +
+                             Symbols + "};\n};\n";
+    ASSERT_EQ(UseKeymapText(Text, "test"), TLayoutStatus::Used);
+    for (const TPlace& Place : Punctuation) {
+        SCOPED_TRACE(std::string(Place.Symbol));
+        EXPECT_EQ(LayoutVirtualKey(Place.KeyCode), Place.Code);
+        EXPECT_EQ(KeyText(Place.Code), Place.Name);
+    }
+    const std::pair<std::string_view, std::uint32_t> Letters[] = {
+        {"AD01", 24}, {"AD02", 25}, {"AD03", 26}, {"AD04", 27}, {"AD05", 28}, {"AD06", 29},
+        {"AD07", 30}, {"AD08", 31}, {"AD09", 32}, {"AD10", 33}, {"AC01", 38}, {"AC02", 39},
+        {"AC03", 40}, {"AC04", 41}, {"AC05", 42}, {"AC06", 43}, {"AC07", 44}, {"AC08", 45},
+        {"AC09", 46}, {"AB01", 52}, {"AB02", 53}, {"AB03", 54}, {"AB04", 55}, {"AB05", 56},
+        {"AB06", 57}, {"AB07", 58},
+    };
+    constexpr std::string_view Qwerty = "QWERTYUIOPASDFGHJKLZXCVBNM";
+    for (std::size_t I = 0; I < std::size(Letters); ++I) {
+        const auto& [Key, KeyCode] = Letters[I];
+        SCOPED_TRACE(std::string(Key));
+        ASSERT_EQ(UseKeymapText(KeymapText("pc+us+inet(evdev)", {std::string(Key) + " copyright"}),
+                                "test"),
+                  TLayoutStatus::Used);
+        EXPECT_EQ(LayoutVirtualKey(KeyCode), static_cast<std::uint8_t>(Qwerty[I]));
+        // The letter keeps its name, which the fixed rules give.
+        EXPECT_EQ(KeyText(static_cast<TShortCut>(Qwerty[I])), std::string(1, Qwerty[I]));
+    }
+}
+
 TEST_F(KeyboardLayout, KeymapTextNamesKeysByItsFirstLayout) {
     ASSERT_EQ(UseKeymapText(KeymapText("pc+de+ru:2+inet(evdev)", {}), "the display"),
               TLayoutStatus::Used);
