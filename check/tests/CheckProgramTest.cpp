@@ -415,6 +415,10 @@ TEST(CheckProgram, WaitsForEnterOnlyOnAConsoleOfItsOwn) {
         CloseHandle(InRead);
         std::string Shown;
         if (!Case.OutputToPipe && !Case.InputFromPipe) {
+            // The checker first asks which processes share its console, and a reader attached
+            // by then would be counted among them: it is left alone until it must be waiting.
+            EXPECT_EQ(WaitForSingleObject(Process.hProcess, 5000), DWORD(WAIT_TIMEOUT))
+                << "it ended without waiting for Enter";
             // Shown while it waits; the console's text is polled until it is written.
             for (int I = 0; I < 200 && Shown.find("window.") == std::string::npos; ++I) {
                 Sleep(50);
