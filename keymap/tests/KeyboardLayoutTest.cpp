@@ -16,10 +16,12 @@
 #include <filesystem>
 #include <initializer_list>
 #include <malloc.h>
+#include <span>
 #include <string>
 #include <string_view>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <vector>
 
 namespace keymap {
 namespace {
@@ -36,7 +38,7 @@ protected:
 // A keymap in its text form, as a display server hands it out: the symbols Include names,
 // then Keys, each "NAME SYMBOLS" ("AC10 KP_Equal", "AC04 U0430, F"), in place of what the
 // included layouts give them.
-std::string KeymapText(std::string_view Include, std::initializer_list<std::string_view> Keys) {
+std::string KeymapText(std::string_view Include, std::span<const std::string_view> Keys) {
     std::string Symbols;
     for (const std::string_view Key : Keys) {
         const std::size_t Space = Key.find(' ');
@@ -49,6 +51,10 @@ std::string KeymapText(std::string_view Include, std::initializer_list<std::stri
            "xkb_compat { include \"complete\" };\n"
            "xkb_symbols { include \"" +
            std::string(Include) + "\"\n" + Symbols + "};\n};\n";
+}
+
+std::string KeymapText(std::string_view Include, std::initializer_list<std::string_view> Keys) {
+    return KeymapText(Include, std::span<const std::string_view>(Keys.begin(), Keys.size()));
 }
 
 struct TLayoutKey {
@@ -254,17 +260,12 @@ TEST_F(KeyboardLayout, NamesKeysByCharactersOfEveryLength) {
         {"AE11", "0x1000080", 20, 0xBD, "\xC2\x80"}, // U+0080, by its number
         {"AE12", "UFFFF", 21, 0xBB, "\xEF\xBF\xBF"},
     };
-    std::string Symbols;
+    std::vector<std::string> Lines;
     for (const auto& Key : Keys) {
-        Symbols += std::string("key <") + Key.Key + "> { [ " + Key.Symbol + " ] };\n";
+        Lines.push_back(std::string(Key.Key) + " " + Key.Symbol);
     }
-    const std::string Text = "xkb_keymap {\n"
-                             "xkb_keycodes { include \"evdev+aliases(qwerty)\" };\n"
-                             "xkb_types { include \"complete\" };\n"
-                             "xkb_compat { include \"complete\" };\n"
-                             "xkb_symbols { include \"pc+us+inet(evdev)\"\n" +
-                             Symbols + "};\n};\n";
-    ASSERT_EQ(UseKeymapText(Text, "test"), TLayoutStatus::Used);
+    const std::vector<std::string_view> Views(Lines.begin(), Lines.end());
+    ASSERT_EQ(UseKeymapText(KeymapText("pc+us+inet(evdev)", Views), "test"), TLayoutStatus::Used);
     for (const auto& Key : Keys) {
         SCOPED_TRACE(Key.Symbol);
         EXPECT_EQ(LayoutVirtualKey(Key.KeyCode), Key.Code);
@@ -428,18 +429,12 @@ TEST_F(KeyboardLayout, AKeyWhoseCharacterSaysNothingTakesItsUsPlace) {
         {"AB10", "guillemotleft", 61, 0xBF, "\u00AB"},
         {"LSGT", "guillemotright", 94, 0xE2, "\u00BB"},
     };
-    std::string Symbols;
+    std::vector<std::string> Lines;
     for (const TPlace& Place : Punctuation) {
-        Symbols +=
-            "key <" + std::string(Place.Key) + "> { [ " + std::string(Place.Symbol) + " ] };\n";
+        Lines.push_back(std::string(Place.Key) + " " + std::string(Place.Symbol));
     }
-    const std::string Text = "xkb_keymap {\n"
-                             "xkb_keycodes { include \"evdev+aliases(qwerty)\" };\n"
-                             "xkb_types { include \"complete\" };\n"
-                             "xkb_compat { include \"complete\" };\n"
-                             "xkb_symbols { include \"pc+us+inet(evdev)\"\n" +
-                             Symbols + "};\n};\n";
-    ASSERT_EQ(UseKeymapText(Text, "test"), TLayoutStatus::Used);
+    const std::vector<std::string_view> Views(Lines.begin(), Lines.end());
+    ASSERT_EQ(UseKeymapText(KeymapText("pc+us+inet(evdev)", Views), "test"), TLayoutStatus::Used);
     for (const TPlace& Place : Punctuation) {
         SCOPED_TRACE(std::string(Place.Symbol));
         EXPECT_EQ(LayoutVirtualKey(Place.KeyCode), Place.Code);
