@@ -57,6 +57,23 @@ std::string KeymapText(std::string_view Include, std::initializer_list<std::stri
     return KeymapText(Include, std::span<const std::string_view>(Keys.begin(), Keys.size()));
 }
 
+// The US layout with its twelve keys beside the letters typing nothing, then Keys, which come
+// later and so replace what they name: a layout whose only punctuation is on Keys.
+std::string KeymapTextWithoutPunctuation(std::span<const std::string_view> Keys) {
+    std::vector<std::string_view> All = {
+        "AE11 VoidSymbol", "AE12 VoidSymbol", "AD11 VoidSymbol", "AD12 VoidSymbol",
+        "AC10 VoidSymbol", "AC11 VoidSymbol", "TLDE VoidSymbol", "BKSL VoidSymbol",
+        "AB08 VoidSymbol", "AB09 VoidSymbol", "AB10 VoidSymbol", "LSGT VoidSymbol",
+    };
+    All.insert(All.end(), Keys.begin(), Keys.end());
+    return KeymapText("pc+us+inet(evdev)", All);
+}
+
+std::string KeymapTextWithoutPunctuation(std::initializer_list<std::string_view> Keys) {
+    return KeymapTextWithoutPunctuation(
+        std::span<const std::string_view>(Keys.begin(), Keys.size()));
+}
+
 struct TLayoutKey {
     std::string_view Layout;
     std::string_view Variant;
@@ -106,6 +123,54 @@ TEST_F(KeyboardLayout, GivesEachKeyTheWindowsCodeAndName) {
         } else {
             EXPECT_EQ(ShortCutFromText(Key.Name), Key.Code);
         }
+    }
+}
+
+// Each character that has a code of its own on the US, German or French layout gets that code
+// on whatever key it lies, here the Q key of a layout with no other punctuation, whose place
+// (Q, 0x51) would say otherwise. ";" and "^" go by what the key types with Shift as well.
+TEST_F(KeyboardLayout, GivesEachCharacterItsCodeOnAnyKey) {
+    const struct {
+        std::string_view Symbols; // of the Q key, unshifted then shifted
+        std::uint8_t Code;
+        std::string_view Name;
+    } Cases[] = {
+        {"semicolon, colon", 0xBA, ";"},
+        {"semicolon, period", 0xBE, ";"}, // the French period key
+        {"equal", 0xBB, "="},
+        {"comma", 0xBC, ","},
+        {"minus", 0xBD, "-"},
+        {"period", 0xBE, "."},
+        {"slash", 0xBF, "/"},
+        {"grave", 0xC0, "`"},
+        {"bracketleft", 0xDB, "["},
+        {"backslash", 0xDC, "\\"},
+        {"bracketright", 0xDD, "]"},
+        {"apostrophe", 0xDE, "'"},
+        {"plus", 0xBB, "+"},
+        {"udiaeresis", 0xBA, "\u00DC"},
+        {"numbersign", 0xBF, "#"},
+        {"odiaeresis", 0xC0, "\u00D6"},
+        {"ssharp", 0xDB, "\u00DF"},
+        {"asciicircum, degree", 0xDC, "^"},
+        {"dead_circumflex, dead_diaeresis", 0xDD, "^"}, // the French circumflex key
+        {"acute", 0xDD, "\u00B4"},
+        {"adiaeresis", 0xDE, "\u00C4"},
+        {"dollar", 0xBA, "$"},
+        {"colon", 0xBF, ":"},
+        {"ugrave", 0xC0, "\u00D9"},
+        {"parenright", 0xDB, ")"},
+        {"asterisk", 0xDC, "*"},
+        {"twosuperior", 0xDE, "\u00B2"},
+        {"exclam", 0xDF, "!"},
+        {"less", 0xE2, "<"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(std::string(Case.Symbols));
+        const std::string Key = "AD01 " + std::string(Case.Symbols);
+        ASSERT_EQ(UseKeymapText(KeymapTextWithoutPunctuation({Key}), "test"), TLayoutStatus::Used);
+        EXPECT_EQ(LayoutVirtualKey(24), Case.Code);
+        EXPECT_EQ(KeyText(Case.Code), Case.Name);
     }
 }
 
@@ -358,6 +423,39 @@ TEST_F(KeyboardLayout, HandsOutTheLastSpareCodesInTurn) {
     EXPECT_EQ(KeyText(0x46), "F"); // the letters' codes keep their names
 }
 
+// With no punctuation key typing anything, every spare code is free: the thirteen letter keys
+// typing Greek letters, whose places are taken by the Latin letters the other thirteen type,
+// get the spare codes from the first, one each in the order of their places.
+TEST_F(KeyboardLayout, HandsOutTheSpareCodesInTheirOrder) {
+    const std::string Text = KeymapTextWithoutPunctuation({
+        "AD01 f",     "AD02 g",     "AD03 h",     "AD04 j",     "AD05 k",     "AD06 l",
+        "AD07 z",     "AD08 x",     "AD09 c",     "AD10 v",     "AC01 b",     "AC02 n",
+        "AC03 m",     "AC04 U03B1", "AC05 U03B2", "AC06 U03B3", "AC07 U03B4", "AC08 U03B5",
+        "AC09 U03B6", "AB01 U03B7", "AB02 U03B8", "AB03 U03B9", "AB04 U03BA", "AB05 U03BB",
+        "AB06 U03BC", "AB07 U03BD",
+    });
+    ASSERT_EQ(UseKeymapText(Text, "test"), TLayoutStatus::Used);
+    const struct {
+        std::uint32_t KeyCode;
+        std::uint8_t Code;
+        std::string_view Name;
+    } Keys[] = {
+        {41, 0xBA, "\u0391"}, {42, 0xBB, "\u0392"}, {43, 0xBC, "\u0393"}, {44, 0xBD, "\u0394"},
+        {45, 0xBE, "\u0395"}, {46, 0xBF, "\u0396"}, {52, 0xC0, "\u0397"}, {53, 0xDB, "\u0398"},
+        {54, 0xDC, "\u0399"}, {55, 0xDD, "\u039A"}, {56, 0xDE, "\u039B"}, {57, 0xDF, "\u039C"},
+        {58, 0xE2, "\u039D"},
+    };
+    for (const auto& Key : Keys) {
+        SCOPED_TRACE(Key.KeyCode);
+        EXPECT_EQ(LayoutVirtualKey(Key.KeyCode), Key.Code);
+        EXPECT_EQ(KeyText(Key.Code), Key.Name);
+    }
+    for (const std::uint32_t KeyCode :
+         {20u, 21u, 34u, 35u, 47u, 48u, 49u, 51u, 59u, 60u, 61u, 94u}) {
+        EXPECT_EQ(LayoutVirtualKey(KeyCode), 0) << KeyCode;
+    }
+}
+
 // A layout counts as Latin when half its 26 letter keys or more type ASCII letters unshifted:
 // then a letter key typing another letter gets the code of its place ("F"); with one fewer,
 // the letter keys are left to the Latin letters' codes, whatever they type with Shift.
@@ -405,8 +503,8 @@ TEST_F(KeyboardLayout, NamesEachDeadKeyByItsSpacingCharacter) {
 }
 
 // A key of the main block whose character no Windows layout gives a code of its own takes the
-// code of its place on the US keyboard: here each punctuation key at once, and each letter key
-// alone (the layout stays Latin, and no other key types that letter).
+// code of its place on the US keyboard: here each punctuation key at once, then alone, and each
+// letter key alone (the layout stays Latin, and no other key types that letter).
 TEST_F(KeyboardLayout, AKeyWhoseCharacterSaysNothingTakesItsUsPlace) {
     struct TPlace {
         std::string_view Key;
@@ -437,6 +535,15 @@ TEST_F(KeyboardLayout, AKeyWhoseCharacterSaysNothingTakesItsUsPlace) {
     ASSERT_EQ(UseKeymapText(KeymapText("pc+us+inet(evdev)", Views), "test"), TLayoutStatus::Used);
     for (const TPlace& Place : Punctuation) {
         SCOPED_TRACE(std::string(Place.Symbol));
+        EXPECT_EQ(LayoutVirtualKey(Place.KeyCode), Place.Code);
+        EXPECT_EQ(KeyText(Place.Code), Place.Name);
+    }
+    // Each alone, the other eleven typing nothing: every other code is free, so the key's own
+    // place is all that gives it its code.
+    for (const TPlace& Place : Punctuation) {
+        SCOPED_TRACE(std::string(Place.Symbol) + " alone");
+        const std::string Key = std::string(Place.Key) + " " + std::string(Place.Symbol);
+        ASSERT_EQ(UseKeymapText(KeymapTextWithoutPunctuation({Key}), "test"), TLayoutStatus::Used);
         EXPECT_EQ(LayoutVirtualKey(Place.KeyCode), Place.Code);
         EXPECT_EQ(KeyText(Place.Code), Place.Name);
     }
