@@ -170,6 +170,19 @@ for args in good.ini '--json warn.ini' '--text Ctrl+U' --help --keys; do
         failures=$((failures + 1))
     fi
 done
+# A file sealed against writing refuses with EPERM, whose reason is shown like any other.
+sealed=$(timeout 20 python3 - "$check" <<'PY'
+import fcntl, os, subprocess, sys
+out = os.memfd_create("sealed", os.MFD_ALLOW_SEALING)
+fcntl.fcntl(out, fcntl.F_ADD_SEALS, fcntl.F_SEAL_WRITE)
+sys.stdout.write(subprocess.run([sys.argv[1], "good.ini"], stdout=out, stderr=subprocess.PIPE,
+                                stdin=subprocess.DEVNULL, timeout=15).stderr.decode())
+PY
+)
+if [ "$sealed" != "keymap-check: cannot write the output: Operation not permitted" ]; then
+    echo "FAIL: keymap-check good.ini into a sealed file said: $sealed"
+    failures=$((failures + 1))
+fi
 
 # What the layout and standard input give, as a user reads it.
 # said WHAT COMMAND...: COMMAND's output holds WHAT.

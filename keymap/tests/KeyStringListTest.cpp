@@ -188,6 +188,22 @@ TEST_F(KeyStringList, LoadsASectionWhoseSourceUnderstatesItsSize) {
     EXPECT_EQ(Map.ShortCutOf("Longer"), 0x26);
 }
 
+// Short names after a long first one all fit its room by length alone, but not by where
+// they go: each must move with the names before it when the list grows.
+TEST_F(KeyStringList, KeepsNamesListedPastTheFirstRoomOfAnUnderstatedSource) {
+    TUnderstatedSource Source("[KeyboardMap]\nAlpha=1\nZ=2\nQuebec=3\nVictorVictorVictor=4\n");
+    TProfileSection Section;
+    TProfileRead Read;
+    Read.SectionName = "KeyboardMap";
+    Read.Section = &Section;
+    ReadProfile(Source, Read);
+    ASSERT_EQ(Section.Entries().size(), 4u);
+    const char* const Names[] = {"Alpha", "Z", "Quebec", "VictorVictorVictor"};
+    for (std::size_t I = 0; I < 4; ++I) {
+        EXPECT_EQ(Section.Entries()[I].Name, Names[I]);
+    }
+}
+
 TEST_F(KeyStringList, KeepsKeysInFileOrderAndValuesThatAreNotEmpty) {
     TKeyStringList Map;
     Map.IniFileAndSectionName(Dir.Write("a.ini", "[KeyboardMap]\nMoveUp=VK_UP\nClose=\nX=1\n"),

@@ -336,8 +336,9 @@ TEST(PortableIniFile, AStreamIsReadAgainForLinesWithoutEquals) {
 }
 
 // A pipe whose copy cannot be kept whole (the temporary file meets the limit of a file's size)
-// reads on without one: the section reads, and every descriptor goes back. In a child, whose
-// limit the test's other files do not meet.
+// reads on without one: the section reads, and every descriptor goes back; a line without "="
+// still hides a later entry while there are few enough to keep. In a child, whose limit the
+// test's other files do not meet.
 TEST(PortableIniFile, APipeWhoseCopyFailsReadsOnWithoutIt) {
     testing::TTempDir Dir;
     std::string Body = "[S]\nHidden\n";
@@ -347,6 +348,7 @@ TEST(PortableIniFile, APipeWhoseCopyFailsReadsOnWithoutIt) {
         Body.append(Name) += '\n';
     }
     const std::string File = Dir.Write("piped.ini", Body + "Hidden=1\nShown=2\n");
+    const std::string Small = Dir.Write("small.ini", "[S]\nHidden\nHidden=1\nShown=3\n");
     const pid_t Child = ::fork();
     ASSERT_GE(Child, 0);
     if (Child == 0) {
@@ -366,13 +368,30 @@ TEST(PortableIniFile, APipeWhoseCopyFailsReadsOnWithoutIt) {
             Section.ReadProfileString("Shown", "dflt", Shown);
         }
         const int Next = ::dup(2);
-        ::_exit(Read && std::string_view(Shown.data()) == "2" && Next == Free ? 0 : 1);
+        // No copy at all: the few lines without "=" are kept as they are read.
+        const rlimit None{0, 0};
+        ::setrlimit(RLIMIT_FSIZE, &None);
+        std::FILE* const SmallPipe = ::popen(("cat '" + Small + "'").c_str(), "r");
+        std::vector<char> Hidden(16);
+        std::vector<char> ShownSmall(16);
+        {
+            TProfileSection Section;
+            Read = Read && SmallPipe != nullptr &&
+                   ReadProfileSection(SmallPipe, "S", Section).Status == TProfileFileStatus::Read;
+            Section.ReadProfileString("Hidden", "dflt", Hidden);
+            Section.ReadProfileString("Shown", "dflt", ShownSmall);
+        }
+        ::_exit(Read && std::string_view(Shown.data()) == "2" && Next == Free &&
+                        std::string_view(Hidden.data()) == "dflt" &&
+                        std::string_view(ShownSmall.data()) == "3"
+                    ? 0
+                    : 1);
     }
     int Status = 0;
     ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
     EXPECT_TRUE(WIFEXITED(Status)) << "signal " << (WIFSIGNALED(Status) ? WTERMSIG(Status) : 0);
     EXPECT_EQ(WIFEXITED(Status) ? WEXITSTATUS(Status) : -1, 0)
-        << "it did not read the section, or kept a descriptor";
+        << "it did not read a section, kept a descriptor, or a line without \"=\" hid nothing";
 }
 
 // The bytes a file gives, as it changes while open: never past its size when opened, never

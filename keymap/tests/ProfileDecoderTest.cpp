@@ -162,6 +162,37 @@ TEST(ProfileDecoder, AsciiTextsEndWhereTheirLastBlockEnds) {
     }
 }
 
+// Blocks whose every unit takes three bytes, or a high half cut off by the block's end
+// followed by one that is not its low half (six bytes from the next block's first unit):
+// the text of each block is whole, however large the block.
+TEST(ProfileDecoder, BlocksOfTheWidestTextDecodeWhole) {
+    struct TCase {
+        std::u16string Units;
+        std::string Utf8;
+    };
+    const TCase Cases[] = {
+        {u"\u20AC", "\xE2\x82\xAC"},
+        {{0xD800, 0x20AC}, "\xEF\xBF\xBD\xE2\x82\xAC"},
+        {{0x20AC, 0xDBFF}, "\xE2\x82\xAC\xEF\xBF\xBD"},
+    };
+    for (const TCase& Case : Cases) {
+        for (const std::size_t BlockSize : {4, 5, 6, 7, 64, 4097, 1 << 20}) {
+            std::u16string Units;
+            std::string Expected;
+            while (Units.size() < 2 * BlockSize) {
+                Units += Case.Units;
+                Expected += Case.Utf8;
+            }
+            for (const bool Big : {false, true}) {
+                SCOPED_TRACE(::testing::Message()
+                             << "blocks of " << BlockSize << ", unit " << std::hex
+                             << int(Case.Units[0]) << (Big ? " BE" : " LE"));
+                EXPECT_EQ(Decoded(Utf16(Units, Big), BlockSize), Expected);
+            }
+        }
+    }
+}
+
 // A file is read through a small first block, whole blocks only once that one came back
 // full; a short read before the mark is known is followed by one for the rest of the block.
 // A source that tells its size is asked for a byte more than it holds, and past the first

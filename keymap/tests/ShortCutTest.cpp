@@ -123,6 +123,20 @@ TEST(ShortCutFromKey, AddsModifierBitsToTheKeyCode) {
     }
 }
 
+// Any flag makes a state non-empty, the ones the conversions ignore too; a caller asks it
+// before telling a bare key from a chord.
+TEST(ShiftState, IsEmptyUntilAnyFlagIsIn) {
+    EXPECT_TRUE(TShiftState{}.Empty());
+    const TShiftFlag Flags[] = {TShiftFlag::Shift, TShiftFlag::Alt,   TShiftFlag::Ctrl,
+                                TShiftFlag::Left,  TShiftFlag::Right, TShiftFlag::Middle,
+                                TShiftFlag::Double};
+    for (const TShiftFlag Flag : Flags) {
+        SCOPED_TRACE(testing::Message() << "flag " << static_cast<int>(Flag));
+        EXPECT_FALSE(TShiftState{Flag}.Empty());
+    }
+    EXPECT_FALSE((TShiftFlag::Alt | TShiftFlag::Double).Empty());
+}
+
 TEST(KeyText, NamesModifiersInTheirFixedOrder) {
     const std::pair<TShortCut, std::string_view> Cases[] = {
         {0xE02E, "Shift+Ctrl+Alt+Del"},
