@@ -5,6 +5,7 @@
 #include "Platform.h"
 #include "keymap/KeyboardLayout.h"
 #include "keymap/ProfileFile.h"
+#include "keymap/ShortCut.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,24 @@ TEST(Win32TextCompare, APassedOverCharacterCountsOnlyWithinAPiece) {
     };
     for (const TPair& Pair : Pairs) {
         ExpectCompared(Pair);
+    }
+}
+
+// A shortcut's key is named as the locale compares: a soft hyphen inside a name the system
+// does not give (the rules' own names) passes over as it does for any other name.
+TEST(Win32TextCompare, ShortcutTextNamesItsKeyAsTheLocaleCompares) {
+    if (GetACP() != 1252) {
+        GTEST_SKIP() << "the ANSI code page is " << GetACP() << ", not the Western 1252";
+    }
+    const std::pair<const char*, TShortCut> Cases[] = {
+        {"Bk\xADSp", 0x08},
+        {"Ctrl+Pg\xADUp", 0x4021},
+        {"pgup\xAD", 0x21},
+        {"Bk\xADSq", 0},
+    };
+    for (const auto& [Text, ShortCut] : Cases) {
+        SCOPED_TRACE(Text);
+        EXPECT_EQ(ShortCutFromText(Text), ShortCut);
     }
 }
 
