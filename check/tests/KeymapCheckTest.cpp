@@ -183,6 +183,16 @@ TEST(KeymapCheck, WarnsOfEachLineOnceAndOfNothingElse) {
          "3: \"MoveUp\" is hidden by line 2, which has no \"=\": the reader answers an empty value "
          "for that name\n"
          "3: the program's reader gives MoveUp 0x0000, not this line's 0x0026\n"},
+        {"an action hidden by two lines without \"=\": the first is named",
+         "[KeyboardMap]\nmoveup\nMOVEUP\nMoveUp=Up\nClose=Esc\n",
+         "2: no \"=\": the line is no entry, but a later entry of the same name reads as empty\n"
+         "3: no \"=\": the line is no entry, but a later entry of the same name reads as empty\n"
+         "4: \"MoveUp\" is hidden by line 2, which has no \"=\": the reader answers an empty value "
+         "for that name\n"
+         "4: the program's reader gives MoveUp 0x0000, not this line's 0x0026\n"},
+        {"neither action: MoveUp is told of first", "[KeyboardMap]\nOther=Up\nMore=Esc\n",
+         "0: no entry for MoveUp: the action has no shortcut\n"
+         "0: no entry for Close: the action has no shortcut\n"},
         {"a shared key without a name", "[KeyboardMap]\nMoveUp=VK_LBUTTON\nClose=VK_LBUTTON\n",
          "2: VK_LBUTTON can never fire: mouse buttons never arrive as key presses\n"
          "3: VK_LBUTTON can never fire: mouse buttons never arrive as key presses\n"
@@ -511,20 +521,24 @@ TEST(KeymapCheck, ANameCutAtTheLimitIsWarned) {
 }
 
 // Names that fill the list exactly: the one entry after them is told of alone, whether the
-// section ends the file or another header ends it, and after another section too.
+// section ends the file or another header ends it, and after another section too; told when
+// the section ends, before what a later header of its name is warned of.
 TEST(KeymapCheck, OneEntryPastTheNameLimitIsToldOfAlone) {
     const std::string Section =
         "[KeyboardMap]\nMoveUp=Up\nClose=Esc\n" + std::string(16368, 'k') + "=Up\nOther=Up\n";
-    const std::pair<std::string, const char*> Cases[] = {
-        {Section, "5: "},
-        {Section + "[After]\nA=1\n", "5: "},
-        {"[Before]\nA=1\n" + Section, "7: "},
+    const std::string Past = "this entry is past the 16384 bytes of key names the reader lists: "
+                             "the program never sees it\n";
+    const std::pair<std::string, std::string> Cases[] = {
+        {Section, "5: " + Past},
+        {Section + "[After]\nA=1\n", "5: " + Past},
+        {"[Before]\nA=1\n" + Section, "7: " + Past},
+        {Section + "[keyboardmap]\nA=1\n",
+         "5: " + Past +
+             "6: [keyboardmap] again: the reader ignores this section, only the first counts\n"},
     };
-    for (const auto& [File, Line] : Cases) {
+    for (const auto& [File, Said] : Cases) {
         SCOPED_TRACE(File.substr(0, 20));
-        EXPECT_EQ(Warnings(Check(File)), std::string(Line) +
-                                             "this entry is past the 16384 bytes of key names the "
-                                             "reader lists: the program never sees it\n");
+        EXPECT_EQ(Warnings(Check(File)), Said);
     }
 }
 

@@ -169,6 +169,10 @@ TEST(Suggest, NamesTheTextThatWouldWork) {
         {"Esc\xe2\x80\xae ; x", "names no key: a \";\" after a value is part of the value, not a "
                                 "comment"},
         {"Ctrl+VK_UP\x07", "names no key: not one of the virtual-key names"},
+        // a Tab is as much a part of the text as a space, though nothing is suggested for it
+        {"Up\tFoo", "names no key: spaces are part of the text"},
+        {"Ctrl+\tU", "names no key: spaces are part of the text"},
+        {"\tEsc", "names no key: spaces are part of the text"},
     };
     ExpectReasons(std::begin(Cases), std::end(Cases));
 }

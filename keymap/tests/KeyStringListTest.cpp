@@ -164,28 +164,50 @@ private:
 };
 
 TEST_F(KeyStringList, LoadsASectionWhoseSourceUnderstatesItsSize) {
-    TUnderstatedSource Source(
-        "[KeyboardMap]\nA=1\nB=2\nMoveUp=Ctrl+U\n=x\nClose=Esc\nLonger=VK_UP\n");
-    TProfileSection Section;
-    TProfileRead Read;
-    Read.SectionName = "KeyboardMap";
-    Read.Section = &Section;
-    ReadProfile(Source, Read);
-    // The list's first room holds A and B; it grows to its whole room at MoveUp.
-    ASSERT_EQ(Section.Entries().size(), 6u);
-    const char* const Names[] = {"A", "B", "MoveUp", "", "Close", "Longer"};
-    const char* const Values[] = {"1", "2", "Ctrl+U", "x", "Esc", "VK_UP"};
-    for (std::size_t I = 0; I < 6; ++I) {
-        EXPECT_EQ(Section.Entries()[I].Name, Names[I]);
-        EXPECT_EQ(Section.Entries()[I].Value, Values[I]);
+    // The list's first room holds A and B; it grows to its whole room at MoveUp, after or
+    // before the entry of the empty name, which is never listed.
+    const struct {
+        const char* Name;
+        const char* Text;
+        std::vector<std::string> Names;
+        std::vector<std::string> Values;
+    } Cases[] = {
+        {"the empty name after the growth",
+         "[KeyboardMap]\nA=1\nB=2\nMoveUp=Ctrl+U\n=x\nClose=Esc\nLonger=VK_UP\n",
+         {"A", "B", "MoveUp", "", "Close", "Longer"},
+         {"1", "2", "Ctrl+U", "x", "Esc", "VK_UP"}},
+        {"the empty name first",
+         "[KeyboardMap]\n=x\nA=1\nB=2\nMoveUp=Ctrl+U\nClose=Esc\nLonger=VK_UP\n",
+         {"", "A", "B", "MoveUp", "Close", "Longer"},
+         {"x", "1", "2", "Ctrl+U", "Esc", "VK_UP"}},
+        {"the empty name between the first two",
+         "[KeyboardMap]\nA=1\n=x\nB=2\nMoveUp=Ctrl+U\nClose=Esc\nLonger=VK_UP\n",
+         {"A", "", "B", "MoveUp", "Close", "Longer"},
+         {"1", "x", "2", "Ctrl+U", "Esc", "VK_UP"}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TUnderstatedSource Source(Case.Text);
+        TProfileSection Section;
+        TProfileRead Read;
+        Read.SectionName = "KeyboardMap";
+        Read.Section = &Section;
+        ReadProfile(Source, Read);
+        ASSERT_EQ(Section.Entries().size(), 6u);
+        for (std::size_t I = 0; I < 6; ++I) {
+            EXPECT_EQ(Section.Entries()[I].Name, Case.Names[I]);
+            EXPECT_EQ(Section.Entries()[I].Value, Case.Values[I]);
+        }
+        TKeyStringList Map;
+        Map.LoadSection(Section);
+        EXPECT_EQ(std::vector<std::string>(Map.SectionKeys().begin(), Map.SectionKeys().end()),
+                  (std::vector<std::string>{"A", "B", "MoveUp", "Close", "Longer"}));
+        EXPECT_EQ(Map.ShortCutOf("moveup"), 0x4055);
+        EXPECT_EQ(Map.ShortCutOf("CLOSE"), 0x1B);
+        EXPECT_EQ(Map.ShortCutOf("Longer"), 0x26);
+        EXPECT_EQ(Map.ValueOf("a"), "1");
+        EXPECT_EQ(Map.ValueOf("b"), "2");
     }
-    TKeyStringList Map;
-    Map.LoadSection(Section);
-    EXPECT_EQ(std::vector<std::string>(Map.SectionKeys().begin(), Map.SectionKeys().end()),
-              (std::vector<std::string>{"A", "B", "MoveUp", "Close", "Longer"}));
-    EXPECT_EQ(Map.ShortCutOf("moveup"), 0x4055);
-    EXPECT_EQ(Map.ShortCutOf("CLOSE"), 0x1B);
-    EXPECT_EQ(Map.ShortCutOf("Longer"), 0x26);
 }
 
 // Short names after a long first one all fit its room by length alone, but not by where
@@ -417,6 +439,47 @@ TEST_F(KeyStringList, AnswersTheNameCutShortFromPastTheList) {
         TProfileSection Section;
         ReadProfileSection(File, "KeyboardMap", Section);
         EXPECT_EQ(Section.Entries().size(), 2731u) << "the listed names' and mo's alone";
+    }
+}
+
+// Past a full list, an entry of the empty name is kept for a look-up of that name alone: it
+// never answers for the name the list cut short, before or after that name's own entry, and
+// a line without "=" of the cut name hides nothing of it.
+TEST_F(KeyStringList, AnEmptyNamePastTheListAnswersForItselfAlone) {
+    std::string Fill; // 2,730 names of 5 bytes: "MoveUpX" after them is cut to "Mo"
+    for (int I = 0; I < 2730; ++I) {
+        char Name[8];
+        std::snprintf(Name, sizeof Name, "K%04d", I);
+        Fill += std::string(Name) + "=x\n";
+    }
+    const struct {
+        const char* Name;
+        std::string Section;
+        std::string_view Mo;
+        std::string_view Empty; // what a look-up of the empty name answers, "none" its default
+    } Cases[] = {
+        {"alone", Fill + "MoveUpX=Esc\n=Down\n", "", "Down"},
+        {"before the cut name's entry", Fill + "MoveUpX=Esc\n=Down\nmo=Enter\n", "Enter", "Down"},
+        {"after the cut name's entry", Fill + "MoveUpX=Esc\nmo=Enter\n=Down\n", "Enter", "Down"},
+        {"after a line without \"=\" of the cut name", Fill + "MoveUpX=Esc\nmo\n=Down\n", "",
+         "Down"},
+        {"after a line without \"=\" that hides the cut name's entry",
+         Fill + "MoveUpX=Esc\nmo\nmo=Enter\n=Down\n", "", "Down"},
+        {"the first one only", Fill + "MoveUpX=Esc\n=Down\n=Up\nmo=Enter\n", "Enter", "Down"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const std::string File = Dir.Write("cut.ini", "[KeyboardMap]\n" + Case.Section);
+        TKeyStringList Map;
+        Map.IniFileAndSectionName(File, "KeyboardMap");
+        ASSERT_EQ(Map.SectionKeys().Count(), 2731u);
+        EXPECT_EQ(Map.SectionKeys()[2730], "Mo");
+        EXPECT_EQ(Map.ValueOf("Mo"), Case.Mo);
+        TProfileSection Section;
+        ReadProfileSection(File, "KeyboardMap", Section);
+        std::vector<char> Buffer(64);
+        const std::uint32_t Length = Section.ReadProfileString(std::string_view(), "none", Buffer);
+        EXPECT_EQ(std::string_view(Buffer.data(), Length), Case.Empty);
     }
 }
 

@@ -175,6 +175,7 @@ private slots:
     void FollowsTheFormDescription();
     void FeedbackIsReadableByScreenReaders();
     void FeedbackTextReadsByRanges();
+    void FeedbackTextCountsCharactersNotBytes();
     void WrappedFeedbackTakesItsLines();
     void OddFilesLeaveTheProgramUsable_data();
     void OddFilesLeaveTheProgramUsable();
@@ -614,6 +615,36 @@ void FormTest::FeedbackTextReadsByRanges() {
     }
     QCOMPARE(Text->offsetAtPoint(Feedback->rect().center()), -1);
     QCOMPARE(Text->characterRect(3), QRect());
+}
+
+// What a screen reader is told of a text beyond ASCII, such as a key the learning window
+// names: its length and its ranges are in characters, never in UTF-8 bytes.
+void FormTest::FeedbackTextCountsCharactersNotBytes() {
+    QWidget Form;
+    keymap::TFeedbackText Feedback(&Form);
+    QAccessibleInterface* Shown = QAccessible::queryAccessibleInterface(&Feedback);
+    QVERIFY(Shown != nullptr && Shown->textInterface() != nullptr);
+    QAccessibleTextInterface* Text = Shown->textInterface();
+    const struct {
+        const char* Utf8;
+        int Characters;
+        int LastStart; // where the last character begins
+        const char* Last;
+    } Cases[] = {
+        {"Ctrl+\xc3\x9c", 6, 5, "\xc3\x9c"},
+        {"\xc3\x9f", 1, 0, "\xc3\x9f"},
+        {"Shift+\xe2\x82\xac\nMoveUp=Shift+\xe2\x82\xac", 22, 21, "\xe2\x82\xac"},
+    };
+    for (const auto& Case : Cases) {
+        Feedback.SetText(QString::fromUtf8(Case.Utf8));
+        QCOMPARE(Text->characterCount(), Case.Characters);
+        QCOMPARE(Text->text(Case.LastStart, Case.Characters), QString::fromUtf8(Case.Last));
+        QCOMPARE(Text->text(0, Case.Characters), QString::fromUtf8(Case.Utf8));
+        int Start = -1;
+        int End = -1;
+        QCOMPARE(Text->attributes(0, &Start, &End), QString());
+        QCOMPARE(QPoint(Start, End), QPoint(0, Case.Characters));
+    }
 }
 
 // A feedback text that may break into lines, as the learning window's: its lines keep to
