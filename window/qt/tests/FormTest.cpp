@@ -173,6 +173,7 @@ private slots:
     void HandlerExceptionsAreShownAndTheProgramGoesOn();
     void AMapTooLargeForTheMemoryLeftIsToldOf();
     void FollowsTheFormDescription();
+    void KeepsItsOuterSizeInAnyFrame();
     void FeedbackIsReadableByScreenReaders();
     void FeedbackTextReadsByRanges();
     void FeedbackTextCountsCharactersNotBytes();
@@ -514,6 +515,18 @@ void FormTest::FollowsTheFormDescription() {
     QCOMPARE(Shown.Form.ButtonClose->geometry(), QRect(336, 136, 75, 25));
     QCOMPARE(Shown.Form.ButtonClose->text(), QStringLiteral("Close"));
     QCOMPARE(Shown.Form.ButtonClose->focusPolicy(), Qt::NoFocus);
+}
+
+// The outer size is the description's whatever frame the platform draws: also where the
+// client draws it, as on a compositor without frames of its own, whose title bar makes the top
+// margin larger than the others.
+void FormTest::KeepsItsOuterSizeInAnyFrame() {
+    TShownForm Shown;
+    QTRY_VERIFY_WITH_TIMEOUT(!Shown.Form.windowHandle()->frameMargins().isNull(), 5000);
+    const QMargins Frame = Shown.Form.windowHandle()->frameMargins();
+    QTRY_COMPARE_WITH_TIMEOUT(Shown.Form.frameGeometry().size(), QSize(429, 224), 5000);
+    QCOMPARE(Shown.Form.size(),
+             QSize(429 - Frame.left() - Frame.right(), 224 - Frame.top() - Frame.bottom()));
 }
 
 void FormTest::FeedbackIsReadableByScreenReaders() {
