@@ -517,6 +517,11 @@ TProfileFileResult ReadSectionFrom(TSource& Source, std::string_view SectionName
 
 TProfileFileResult ReadProfileSection(const std::string& FileName, std::string_view SectionName,
                                       TProfileSection& Section, TProfileLineVisitor Visit) {
+    return ReadFileSection(FileName, SectionName, Section, Visit);
+}
+
+TProfileFileResult ReadFileSection(std::string_view FileName, std::string_view SectionName,
+                                   TProfileSection& Section, TProfileLineVisitor Visit) {
     TRegularFile File(FileName);
     if (File.Result().Status != TProfileFileStatus::Read) {
         Section = TProfileSection();

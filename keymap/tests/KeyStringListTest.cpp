@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,27 @@ TEST_F(KeyStringList, MissingFileOrSectionLoadsEmpty) {
     EXPECT_TRUE(Map.Loaded());
     EXPECT_EQ(Map.ShortCutOf("MoveUp"), 0);
     EXPECT_EQ(Map.SectionKeys().Count(), 0u);
+}
+
+// The file name reaches the system whole and no further, however long: a view into a longer
+// text opens the file it names, on either side of the length the reader copies onto the stack.
+TEST_F(KeyStringList, OpensTheFileANameOfAnyLengthNames) {
+    if (ReadsThroughSystemReader()) {
+        GTEST_SKIP() << "the system's reader opens the file";
+    }
+    const std::string Folder(100, 'd');
+    std::filesystem::create_directory(Dir.Path() / Folder);
+    const std::string Prefix = (Dir.Path() / Folder).string() + "/";
+    for (const std::size_t Length : {255, 256, 300}) {
+        SCOPED_TRACE(Length);
+        const std::string Name = std::string(Length - Prefix.size() - 4, 'k') + ".ini";
+        const std::string File = Dir.Write(Folder + "/" + Name, "[KeyboardMap]\nMoveUp=Ctrl+U\n");
+        ASSERT_EQ(File.size(), Length);
+        const std::string Text = File + ".not-part-of-it";
+        TKeyStringList Map;
+        Map.IniFileAndSectionName(std::string_view(Text).substr(0, Length), "KeyboardMap");
+        EXPECT_EQ(Map.ShortCutOf("MoveUp"), 0x4055);
+    }
 }
 
 TEST_F(KeyStringList, RefusesLookUpsBeforeALoad) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,9 +18,20 @@ TProfileFileResult Failure(int Error) {
 
 } // namespace
 
-TRegularFile::TRegularFile(const std::string& FileName) {
+TRegularFile::TRegularFile(std::string_view FileName) {
+    // The system takes the name ended by a NUL: a short one is copied onto the stack.
+    char Short[256];
+    std::string Long;
+    const char* Path = Short;
+    if (FileName.size() < sizeof Short) {
+        std::copy_n(FileName.data(), FileName.size(), Short);
+        Short[FileName.size()] = '\0';
+    } else {
+        Long = FileName;
+        Path = Long.c_str();
+    }
     // O_NONBLOCK: opening a FIFO must not wait for a writer; regular files ignore it.
-    const int Fd = ::open(FileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int Fd = ::open(Path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (Fd < 0) {
         FResult = Failure(errno);
         return;
