@@ -53,10 +53,8 @@ bool ReadsThroughSystemReader() {
     return TIniFile::SystemReader();
 }
 
-TKeyStringList::TKeyStringList() {
-    // Shared until the map itself changes; none holds a "=", so none enters the name index.
-    ImplOf(*this).Fixed = KeyNameStrings();
-}
+// Shared until the map itself changes.
+TKeyStringList::TKeyStringList() : TStringList(KeyNameStrings()) {}
 
 TKeyStringList::~TKeyStringList() = default;
 

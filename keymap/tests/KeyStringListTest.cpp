@@ -168,6 +168,27 @@ TEST_F(KeyStringList, ChangesItsOwnElementsForItselfAlone) {
     }
 }
 
+// A copy of a map holds the virtual-key names while they are shared, and its own elements once
+// they changed, made or assigned.
+TEST_F(KeyStringList, CopiesHoldTheirOwnElements) {
+    const TKeyStringList Map;
+    TKeyStringList Made(Map);
+    Made.Add("Extra");
+    EXPECT_EQ(Map.Count(), KeyNameCount);
+    EXPECT_EQ(Made.Count(), KeyNameCount + 1);
+    TKeyStringList Changed(Made);
+    EXPECT_EQ(Changed[KeyNameCount], "Extra");
+    Changed = Map;
+    ASSERT_EQ(Changed.Count(), KeyNameCount);
+    EXPECT_EQ(Changed[KeyNameCount - 1], "VK_OEM_CLEAR");
+    Changed.Delete(0);
+    EXPECT_EQ(Changed[0], "VK_RBUTTON");
+    EXPECT_EQ(Map[0], "VK_LBUTTON");
+    Changed = Made;
+    EXPECT_EQ(Changed.Count(), KeyNameCount + 1);
+    EXPECT_EQ(Changed[0], "VK_LBUTTON");
+}
+
 // Bytes that claim to be fewer than they are: the reader sizes its first room by the claim,
 // and must still keep every name and value.
 class TUnderstatedSource final : public TByteSource {
