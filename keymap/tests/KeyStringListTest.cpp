@@ -207,26 +207,35 @@ private:
 };
 
 TEST_F(KeyStringList, LoadsASectionWhoseSourceUnderstatesItsSize) {
-    // The list's first room holds A and B; it grows to its whole room at MoveUp, after or
-    // before the entry of the empty name, which is never listed.
+    // The list's first room, in the section, holds A and the long name, 128 bytes; B then takes
+    // a room of the names so far, more than the size claimed, and the list grows to its whole
+    // room at MoveUp, after or before the entry of the empty name, which is never listed. The
+    // texts outgrow the section's first block at B's value, and each then takes a block of its
+    // own size.
+    const std::string Long(126, 'L');
+    const std::string LongValue(130, 'v');
+    const std::string Head = "[KeyboardMap]\n";
+    const std::string A = "A=1\n";
+    const std::string Rest = Long + "=F1\nB=" + LongValue + "\nMoveUp=Ctrl+U\n";
+    const std::string Tail = "Close=Esc\nLonger=VK_UP\n";
     const struct {
         const char* Name;
-        const char* Text;
+        std::string Text;
         std::vector<std::string> Names;
         std::vector<std::string> Values;
     } Cases[] = {
         {"the empty name after the growth",
-         "[KeyboardMap]\nA=1\nB=2\nMoveUp=Ctrl+U\n=x\nClose=Esc\nLonger=VK_UP\n",
-         {"A", "B", "MoveUp", "", "Close", "Longer"},
-         {"1", "2", "Ctrl+U", "x", "Esc", "VK_UP"}},
+         Head + A + Rest + "=x\n" + Tail,
+         {"A", Long, "B", "MoveUp", "", "Close", "Longer"},
+         {"1", "F1", LongValue, "Ctrl+U", "x", "Esc", "VK_UP"}},
         {"the empty name first",
-         "[KeyboardMap]\n=x\nA=1\nB=2\nMoveUp=Ctrl+U\nClose=Esc\nLonger=VK_UP\n",
-         {"", "A", "B", "MoveUp", "Close", "Longer"},
-         {"x", "1", "2", "Ctrl+U", "Esc", "VK_UP"}},
+         Head + "=x\n" + A + Rest + Tail,
+         {"", "A", Long, "B", "MoveUp", "Close", "Longer"},
+         {"x", "1", "F1", LongValue, "Ctrl+U", "Esc", "VK_UP"}},
         {"the empty name between the first two",
-         "[KeyboardMap]\nA=1\n=x\nB=2\nMoveUp=Ctrl+U\nClose=Esc\nLonger=VK_UP\n",
-         {"A", "", "B", "MoveUp", "Close", "Longer"},
-         {"1", "x", "2", "Ctrl+U", "Esc", "VK_UP"}},
+         Head + A + "=x\n" + Rest + Tail,
+         {"A", "", Long, "B", "MoveUp", "Close", "Longer"},
+         {"1", "x", "F1", LongValue, "Ctrl+U", "Esc", "VK_UP"}},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -236,20 +245,21 @@ TEST_F(KeyStringList, LoadsASectionWhoseSourceUnderstatesItsSize) {
         Read.SectionName = "KeyboardMap";
         Read.Section = &Section;
         ReadProfile(Source, Read);
-        ASSERT_EQ(Section.Entries().size(), 6u);
-        for (std::size_t I = 0; I < 6; ++I) {
+        ASSERT_EQ(Section.Entries().size(), 7u);
+        for (std::size_t I = 0; I < 7; ++I) {
             EXPECT_EQ(Section.Entries()[I].Name, Case.Names[I]);
             EXPECT_EQ(Section.Entries()[I].Value, Case.Values[I]);
         }
         TKeyStringList Map;
         Map.LoadSection(Section);
         EXPECT_EQ(std::vector<std::string>(Map.SectionKeys().begin(), Map.SectionKeys().end()),
-                  (std::vector<std::string>{"A", "B", "MoveUp", "Close", "Longer"}));
+                  (std::vector<std::string>{"A", Long, "B", "MoveUp", "Close", "Longer"}));
+        EXPECT_EQ(Map.ShortCutOf(Long), 0x70);
         EXPECT_EQ(Map.ShortCutOf("moveup"), 0x4055);
         EXPECT_EQ(Map.ShortCutOf("CLOSE"), 0x1B);
         EXPECT_EQ(Map.ShortCutOf("Longer"), 0x26);
         EXPECT_EQ(Map.ValueOf("a"), "1");
-        EXPECT_EQ(Map.ValueOf("b"), "2");
+        EXPECT_EQ(Map.ValueOf("b"), LongValue);
     }
 }
 
