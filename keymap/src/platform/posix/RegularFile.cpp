@@ -1,6 +1,7 @@
 #include "RegularFile.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
@@ -20,12 +21,12 @@ TProfileFileResult Failure(int Error) {
 
 TRegularFile::TRegularFile(std::string_view FileName) {
     // The system takes the name ended by a NUL: a short one is copied onto the stack.
-    char Short[256];
+    std::array<char, 256> Short;
     std::string Long;
-    const char* Path = Short;
-    if (FileName.size() < sizeof Short) {
-        std::copy_n(FileName.data(), FileName.size(), Short);
-        Short[FileName.size()] = '\0';
+    const char* Path = Short.data();
+    if (FileName.size() < Short.size()) {
+        std::copy_n(FileName.data(), FileName.size(), Short.data());
+        Short.at(FileName.size()) = '\0';
     } else {
         Long = FileName;
         Path = Long.c_str();
