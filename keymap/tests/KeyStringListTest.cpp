@@ -263,17 +263,21 @@ TEST_F(KeyStringList, LoadsASectionWhoseSourceUnderstatesItsSize) {
     }
 }
 
-// Short names after a long first one all fit its room by length alone, but not by where
-// they go: each must move with the names before it when the list grows.
+// Short names after a long first one, past the section's own room, all fit the room it then
+// takes by length alone, but not by where they go: each must move with the names before it
+// when the list grows.
 TEST_F(KeyStringList, KeepsNamesListedPastTheFirstRoomOfAnUnderstatedSource) {
-    TUnderstatedSource Source("[KeyboardMap]\nAlpha=1\nZ=2\nQuebec=3\nVictorVictorVictor=4\n");
+    const std::string Alpha = "Alpha" + std::string(130, 'a');
+    const std::string Text =
+        "[KeyboardMap]\n" + Alpha + "=1\nZ=2\nQuebec=3\nVictorVictorVictor=4\n";
+    TUnderstatedSource Source(Text);
     TProfileSection Section;
     TProfileRead Read;
     Read.SectionName = "KeyboardMap";
     Read.Section = &Section;
     ReadProfile(Source, Read);
     ASSERT_EQ(Section.Entries().size(), 4u);
-    const char* const Names[] = {"Alpha", "Z", "Quebec", "VictorVictorVictor"};
+    const std::string Names[] = {Alpha, "Z", "Quebec", "VictorVictorVictor"};
     for (std::size_t I = 0; I < 4; ++I) {
         EXPECT_EQ(Section.Entries()[I].Name, Names[I]);
     }
