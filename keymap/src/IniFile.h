@@ -38,9 +38,11 @@ public:
                            std::size_t BufferSize,
                            const std::function<void(std::size_t, std::string_view)>& Take);
 
-    // Section as the portable reader keeps it, read on the first request for it; nullptr where
-    // the system's own reader answers, which keeps nothing the key map could take.
-    const TProfileSection* PortableSection(std::string_view Section);
+    // Reads Section of FileName into Out as the portable reader keeps it, where the portable
+    // reader answers (a file that does not read leaves Out empty); false, and nothing read,
+    // where the system's own reader answers, which keeps nothing the key map could take.
+    static bool ReadPortableSection(std::string_view FileName, std::string_view Section,
+                                    TProfileSection& Out);
 
 private:
     struct TImpl;

@@ -53,21 +53,20 @@ bool ReadsThroughSystemReader() {
     return TIniFile::SystemReader();
 }
 
-TKeyStringList::TKeyStringList() {
-    // Shared until the map itself changes; none holds a "=", so none enters the name index.
-    ImplOf(*this).Fixed = KeyNameStrings();
-}
+// Shared until the map itself changes.
+TKeyStringList::TKeyStringList() : TStringList(KeyNameStrings()) {}
 
 TKeyStringList::~TKeyStringList() = default;
 
 void TKeyStringList::IniFileAndSectionName(std::string_view FileName,
                                            std::string_view SectionName) {
     FLoaded = false;
-    TIniFile Ini{std::string(FileName)};
-    if (const TProfileSection* Section = Ini.PortableSection(SectionName)) {
-        LoadSection(*Section);
+    // Where the portable reader answers, the section is read once, straight from the file.
+    if (TProfileSection Section; TIniFile::ReadPortableSection(FileName, SectionName, Section)) {
+        LoadSection(Section);
         return;
     }
+    TIniFile Ini{std::string(FileName)};
     ReadSectionKeys(Ini, SectionName, FSectionKeys);
 
     // The names are read a second time, for the values, into a list of their own: the values

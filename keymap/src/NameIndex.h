@@ -4,6 +4,7 @@
 #include "Platform.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -21,7 +22,8 @@ THashKey& ProcessHashKey();
 // first item of each name, by a keyed hash that folds letter case, never more than three
 // quarters full. The items are the owner's (a list's lines, a section's entries): the index keeps
 // their numbers and their names' hashes, and asks the owner for an item's name, through
-// NameOf(Item), only where the hashes agree.
+// NameOf(Item), only where the hashes agree. A table of a few names lies in the index itself, so
+// that a small list or section asks for no memory for it.
 class TNameIndex {
 public:
     using THash = std::uint32_t;
@@ -45,9 +47,10 @@ public:
     // shares a first slot. For tests, which judge the hash by it.
     [[nodiscard]] std::size_t ProbesToFindAll() const {
         std::size_t Probes = 0;
-        for (std::size_t At = 0; At < FSlots.size(); ++At) {
-            if (FSlots[At].Item != 0) {
-                Probes += ((At - (FSlots[At].Hash & Mask())) & Mask()) + 1;
+        const TSlot* const Table = Slots();
+        for (std::size_t At = 0; At < FSize; ++At) {
+            if (Table[At].Item != 0) {
+                Probes += ((At - (Table[At].Hash & Mask())) & Mask()) + 1;
             }
         }
         return Probes;
@@ -58,12 +61,13 @@ public:
 
     void Clear() {
         FSlots.clear();
+        FSize = 0;
         FCount = 0;
     }
 
     // Room for Count names in all, each slot moved at most once while it grows.
     void Reserve(std::size_t Count) {
-        if (Count * 4 > FSlots.size() * 3) {
+        if (Count * 4 > FSize * 3) {
             Grow(Count);
         }
     }
@@ -71,21 +75,22 @@ public:
     // Starts fetching the slot where a name of that hash is looked for, so that a look-up soon
     // after does not wait for memory.
     void Prefetch(THash Hash) const {
-        if (!FSlots.empty()) {
-            keymap::Prefetch(&FSlots[Hash & Mask()]);
+        if (FSize != 0) {
+            keymap::Prefetch(&Slots()[Hash & Mask()]);
         }
     }
 
     // The slot of the first item named Name, or the free slot where it would go: one probe
     // serves the look-up and the insertion. There must be a free slot (Reserve first).
     template <class TNameOf> TSlot& Probe(std::string_view Name, THash Hash, TNameOf&& NameOf) {
+        TSlot* const Table = Slots();
         std::size_t At = Hash & Mask();
-        for (; FSlots[At].Item != 0; At = (At + 1) & Mask()) {
-            if (FSlots[At].Hash == Hash && platform::SameText(NameOf(FSlots[At].Item - 1), Name)) {
+        for (; Table[At].Item != 0; At = (At + 1) & Mask()) {
+            if (Table[At].Hash == Hash && platform::SameText(NameOf(Table[At].Item - 1), Name)) {
                 break;
             }
         }
-        return FSlots[At];
+        return Table[At];
     }
 
     static constexpr std::size_t NoItem = static_cast<std::size_t>(-1);
@@ -93,7 +98,7 @@ public:
     // The first item named Name, or NoItem.
     template <class TNameOf>
     [[nodiscard]] std::size_t Find(std::string_view Name, THash Hash, TNameOf&& NameOf) const {
-        if (FSlots.empty()) {
+        if (FSize == 0) {
             return NoItem;
         }
         const TSlot& Slot = const_cast<TNameIndex*>(this)->Probe(Name, Hash, NameOf);
@@ -110,14 +115,34 @@ public:
     }
 
 private:
+    // The slots of a table of InlineSlots lie in the index; those of a larger one in FSlots.
+    static constexpr std::size_t InlineSlots = 8;
+
+    [[nodiscard]] TSlot* Slots() { return FSize > InlineSlots ? FSlots.data() : FInline.data(); }
+    [[nodiscard]] const TSlot* Slots() const {
+        return FSize > InlineSlots ? FSlots.data() : FInline.data();
+    }
+
     void Grow(std::size_t Count) {
-        std::size_t Size = std::max<std::size_t>(16, FSlots.size());
+        std::size_t Size = std::max(InlineSlots, FSize);
         while (Count * 4 > Size * 3) {
             Size *= 2;
         }
+        if (Size == InlineSlots) {
+            // Only a table of none grows to the first one: nothing to move.
+            FInline.fill(TSlot{0, 0});
+            FSize = Size;
+            return;
+        }
+        // The old slots stay where they are, in the index or in the vector swapped out, until
+        // they are moved.
         std::vector<TSlot> Old(Size, TSlot{0, 0});
+        const TSlot* const OldTable = Slots();
+        const std::size_t OldSize = FSize;
         Old.swap(FSlots);
-        for (const TSlot& Slot : Old) {
+        FSize = Size;
+        for (std::size_t I = 0; I < OldSize; ++I) {
+            const TSlot& Slot = OldTable[I];
             if (Slot.Item != 0) {
                 std::size_t At = Slot.Hash & Mask();
                 while (FSlots[At].Item != 0) {
@@ -128,10 +153,12 @@ private:
         }
     }
 
-    [[nodiscard]] std::size_t Mask() const { return FSlots.size() - 1; }
+    [[nodiscard]] std::size_t Mask() const { return FSize - 1; }
 
     THashKey FKey;
+    std::array<TSlot, InlineSlots> FInline{};
     std::vector<TSlot> FSlots;
+    std::size_t FSize = 0; // slots in the table: none, InlineSlots, or those of FSlots
     std::size_t FCount = 0;
 };
 

@@ -87,7 +87,12 @@ TProfileDecoder::TProfileDecoder(TByteSource& Source, std::size_t BlockSize)
 
 void TProfileDecoder::Allocate(std::size_t RawSize) {
     FRawSize = RawSize;
-    FRaw = std::make_unique_for_overwrite<char[]>(RawSize);
+    if (RawSize <= SmallRawSize) {
+        FRaw = FSmallRaw;
+    } else {
+        FRawBuffer = std::make_unique_for_overwrite<char[]>(RawSize);
+        FRaw = FRawBuffer.get();
+    }
     if (FText) {
         FText = std::make_unique_for_overwrite<char[]>(TextSize());
     }
@@ -119,24 +124,24 @@ std::string_view TProfileDecoder::ReadBlock() {
         const std::size_t Left = Bound - std::min(Bound, FTaken);
         Allocate(std::min(FBlockSize, std::max(FirstBlockSize, Left + 1)));
     }
-    std::size_t Got = FSource.Read(FRaw.get(), FRawSize);
+    std::size_t Got = FSource.Read(FRaw, FRawSize);
     std::size_t Size = Got;
     FTaken += Got;
     if (FEncoding == TEncoding::Unknown) {
         // The mark needs the first three bytes, however the source hands them out.
         while (Got != 0 && Size < 3) {
-            Got = FSource.Read(FRaw.get() + Size, FRawSize - Size);
+            Got = FSource.Read(FRaw + Size, FRawSize - Size);
             Size += Got;
             FTaken += Got;
         }
         FFull = Size == FRawSize;
-        const std::string_view Raw = TakeMark({FRaw.get(), Size});
+        const std::string_view Raw = TakeMark({FRaw, Size});
         FEnd = Raw.empty() && Got == 0;
         return Raw;
     }
     FFull = Size == FRawSize;
     FEnd = Size == 0;
-    return {FRaw.get(), Size};
+    return {FRaw, Size};
 }
 
 std::string_view TProfileDecoder::TakeMark(std::string_view Raw) {

@@ -15,6 +15,8 @@ namespace keymap {
 class TProfileDecoder {
 public:
     TProfileDecoder(TByteSource& Source, std::size_t BlockSize);
+    TProfileDecoder(const TProfileDecoder&) = delete; // its block may lie inside it
+    TProfileDecoder& operator=(const TProfileDecoder&) = delete;
 
     // The next piece of the text, valid until the next call; empty at the end only.
     [[nodiscard]] std::string_view Next();
@@ -47,8 +49,12 @@ private:
     // A file is read first through a small block, which is all most maps need; a first block
     // that comes back full makes room for whole ones.
     std::size_t FRawSize = 0;
-    std::unique_ptr<char[]> FRaw;
-    std::unique_ptr<char[]> FText; // UTF-16 decoded
+    // A block of up to SmallRawSize bytes, such as a small file's whole, lies in the decoder.
+    static constexpr std::size_t SmallRawSize = 1024;
+    char FSmallRaw[SmallRawSize];
+    std::unique_ptr<char[]> FRawBuffer; // a larger block
+    char* FRaw = nullptr;               // FSmallRaw or FRawBuffer's
+    std::unique_ptr<char[]> FText;      // UTF-16 decoded
     TEncoding FEncoding = TEncoding::Unknown;
     bool FFull = false;     // the last read filled the block
     std::size_t FTaken = 0; // bytes read so far

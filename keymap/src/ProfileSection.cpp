@@ -219,13 +219,17 @@ TProfileSection::TImpl::TListed TProfileSection::TImpl::ListName(std::string_vie
                                                                  TNameIndex::THash Hash) {
     // A name goes at ListBytes, which counts the NULs between the names.
     if (ListBytes + Name.size() > ListRoom) {
-        // No more than the file's text at first, the list's whole room where that was wrong.
+        // Past SmallList, no more than the file's text, the list's whole room where that was
+        // wrong.
         const std::size_t Room =
-            ListRoom == 0 ? std::min(ListLimit, std::max(TextBound, Name.size())) : ListLimit;
+            ListText == SmallList
+                ? std::min(ListLimit, std::max(TextBound, ListBytes + Name.size()))
+                : ListLimit;
         auto Text = std::make_unique_for_overwrite<char[]>(Room);
         // The names so far; the NUL counted after the last lies past them.
-        std::copy_n(ListText.get(), std::min(ListBytes, ListRoom), Text.get());
-        ListText = std::move(Text);
+        std::copy_n(ListText, std::min(ListBytes, ListRoom), Text.get());
+        ListBuffer = std::move(Text);
+        ListText = ListBuffer.get();
         ListRoom = Room;
         // Each entry so far but the empty name's is listed whole, and its name is the list's.
         for (std::size_t I = 0, Listing = 0; I < Entries.size(); ++I) {
@@ -234,7 +238,7 @@ TProfileSection::TImpl::TListed TProfileSection::TImpl::ListName(std::string_vie
             }
         }
     }
-    std::copy_n(Name.data(), Name.size(), ListText.get() + ListBytes);
+    std::copy_n(Name.data(), Name.size(), ListText + ListBytes);
     return {static_cast<std::uint16_t>(ListBytes), static_cast<std::uint16_t>(Name.size()), First,
             Hash};
 }
@@ -513,6 +517,11 @@ TProfileFileResult ReadSectionFrom(TSource& Source, std::string_view SectionName
 
 TProfileFileResult ReadProfileSection(const std::string& FileName, std::string_view SectionName,
                                       TProfileSection& Section, TProfileLineVisitor Visit) {
+    return ReadFileSection(FileName, SectionName, Section, Visit);
+}
+
+TProfileFileResult ReadFileSection(std::string_view FileName, std::string_view SectionName,
+                                   TProfileSection& Section, TProfileLineVisitor Visit) {
     TRegularFile File(FileName);
     if (File.Result().Status != TProfileFileStatus::Read) {
         Section = TProfileSection();

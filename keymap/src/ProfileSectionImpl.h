@@ -31,13 +31,21 @@ struct TProfileSection::TImpl {
     // asks for little memory: the first room for entries, names and texts is no more than
     // that needs.
     explicit TImpl(std::size_t TextBound = SIZE_MAX) : TextBound(TextBound) {}
+    TImpl(const TImpl&) = delete; // the views point into it
+    TImpl& operator=(const TImpl&) = delete;
     std::size_t TextBound;
 
+    // The first bytes of the names' list and of the kept texts lie in the section itself, which
+    // holds all of them for a small map.
+    static constexpr std::size_t SmallRoom = 128;
+    char SmallList[SmallRoom];
+    char SmallBlock[SmallRoom];
+
     // The names and values, in blocks that never move, so that the views stay valid while the
-    // section grows.
+    // section grows: SmallBlock, then those of Blocks.
     std::vector<std::unique_ptr<char[]>> Blocks;
-    char* Free = nullptr;
-    std::size_t FreeSize = 0;
+    char* Free = SmallBlock;
+    std::size_t FreeSize = SmallRoom;
 
     // The first entry of each name kept, in file order: those a look-up answers from.
     std::vector<TEntry> Entries;
@@ -60,10 +68,11 @@ struct TProfileSection::TImpl {
     static_assert(ListLimit <= UINT16_MAX);
     static constexpr std::uint32_t NoEntry = UINT32_MAX;
     std::vector<TListed> Listed;
-    std::unique_ptr<char[]> ListText;
-    std::size_t ListRoom = 0; // of ListText: ListLimit, or less for a small file
+    char* ListText = SmallList; // or ListBuffer's, once the names outgrow SmallList
+    std::unique_ptr<char[]> ListBuffer;
+    std::size_t ListRoom = SmallRoom; // of ListText: ListLimit, or less for a small file
     [[nodiscard]] std::string_view NameOf(const TListed& Name) const {
-        return {ListText.get() + Name.At, Name.Size};
+        return {ListText + Name.At, Name.Size};
     }
     std::size_t ListBytes = 0; // as ListNames counts them through ListLimit
     bool ListFull = false;

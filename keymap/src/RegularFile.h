@@ -11,13 +11,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace keymap {
 
 class TRegularFile final : public TByteSource {
 public:
     // Opens FileName for reading; Result() tells whether that worked.
-    explicit TRegularFile(const std::string& FileName);
+    explicit TRegularFile(std::string_view FileName);
     ~TRegularFile() override;
     TRegularFile(const TRegularFile&) = delete;
     TRegularFile& operator=(const TRegularFile&) = delete;
@@ -36,5 +37,9 @@ private:
     std::uint64_t FSize = 0; // when opened
     std::uint64_t FLeft = 0; // of FSize, to read
 };
+
+// ReadProfileSection for a name in any string.
+TProfileFileResult ReadFileSection(std::string_view FileName, std::string_view SectionName,
+                                   TProfileSection& Section, TProfileLineVisitor Visit = nullptr);
 
 } // namespace keymap

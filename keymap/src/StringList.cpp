@@ -8,55 +8,95 @@
 
 namespace keymap {
 
-TStringList::TStringList() : FImpl(std::make_unique<TImpl>()) {}
+TStringList::TStringList() = default;
+TStringList::TStringList(std::span<const std::string> Fixed) : FFixed(Fixed) {}
 TStringList::~TStringList() = default;
-TStringList::TStringList(const TStringList& Other) : FImpl(std::make_unique<TImpl>(*Other.FImpl)) {}
+TStringList::TStringList(const TStringList& Other)
+    : FFixed(Other.FFixed), FImpl(Other.FImpl ? std::make_unique<TImpl>(*Other.FImpl) : nullptr) {}
 
 TStringList& TStringList::operator=(const TStringList& Other) {
-    *FImpl = *Other.FImpl;
+    FFixed = Other.FFixed;
+    if (!Other.FImpl) {
+        FImpl.reset();
+    } else if (FImpl) {
+        *FImpl = *Other.FImpl;
+    } else {
+        FImpl = std::make_unique<TImpl>(*Other.FImpl);
+    }
     return *this;
 }
 
+TStringList::TImpl& TStringList::ImplOf(TStringList& List) {
+    return List.Changing();
+}
+
+TStringList::TImpl& TStringList::Storage() {
+    if (!FImpl) {
+        FImpl = std::make_unique<TImpl>();
+    }
+    return *FImpl;
+}
+
+TStringList::TImpl& TStringList::Changing() {
+    TImpl& Impl = Storage();
+    // None of the fixed strings holds a "=", so the name index stays as it is.
+    if (FFixed.data() != nullptr) {
+        Impl.Strings.assign(FFixed.begin(), FFixed.end());
+        FFixed = {};
+    }
+    return Impl;
+}
+
+std::span<const std::string> TStringList::All() const {
+    if (FFixed.data() != nullptr) {
+        return FFixed;
+    }
+    return FImpl ? std::span<const std::string>(FImpl->Strings) : std::span<const std::string>();
+}
+
 std::size_t TStringList::Count() const {
-    return FImpl->All().size();
+    return All().size();
 }
 
 const std::string& TStringList::operator[](std::size_t Index) const {
-    return FImpl->All()[Index];
+    return All()[Index];
 }
 
 const std::string* TStringList::begin() const {
-    return FImpl->All().data();
+    return All().data();
 }
 
 const std::string* TStringList::end() const {
-    const auto All = FImpl->All();
-    return All.data() + All.size();
+    const auto Strings = All();
+    return Strings.data() + Strings.size();
 }
 
 void TStringList::Reserve(std::size_t Count) {
     // Fixed strings, once owned, take their places in the room reserved.
-    FImpl->Strings.reserve(Count);
-    FImpl->ReservedLines = Count;
+    TImpl& Impl = Storage();
+    Impl.Strings.reserve(Count);
+    Impl.ReservedLines = Count;
 }
 
 void TStringList::Add(std::string Text) {
-    FImpl->Add(std::move(Text));
+    Changing().Add(std::move(Text));
 }
 
 void TStringList::Delete(std::size_t Index) {
-    FImpl->Delete(Index);
+    Changing().Delete(Index);
 }
 
 void TStringList::Clear() {
-    FImpl->Fixed = {};
-    FImpl->Strings.clear();
-    FImpl->Names.Clear();
-    FImpl->NamesValid = true;
+    FFixed = {};
+    if (FImpl) {
+        FImpl->Strings.clear();
+        FImpl->Names.Clear();
+        FImpl->NamesValid = true;
+    }
 }
 
 std::optional<std::size_t> TStringList::IndexOf(std::string_view Text) const {
-    const auto Strings = FImpl->All();
+    const auto Strings = All();
     for (std::size_t I = 0; I < Strings.size(); ++I) {
         if (platform::SameText(Strings[I], Text)) {
             return I;
@@ -66,6 +106,9 @@ std::optional<std::size_t> TStringList::IndexOf(std::string_view Text) const {
 }
 
 std::optional<std::size_t> TStringList::IndexOfName(std::string_view Name) const {
+    if (!FImpl) {
+        return std::nullopt; // no string, or only fixed ones, which hold no "="
+    }
     const std::size_t Found = FImpl->FindName(Name, FImpl->Names.HashOf(Name));
     if (Found == TNameIndex::NoItem) {
         return std::nullopt;
@@ -76,7 +119,8 @@ std::optional<std::size_t> TStringList::IndexOfName(std::string_view Name) const
 void TStringList::SetValue(std::string_view Name, std::string_view Value) {
     // The name is folded once, and probed for once, for the look-up and for the index entry of
     // a new line.
-    FImpl->SetValue(Name, Value, FImpl->Names.HashOf(Name));
+    TImpl& Impl = Changing();
+    Impl.SetValue(Name, Value, Impl.Names.HashOf(Name));
 }
 
 namespace {
@@ -90,7 +134,6 @@ void WriteLine(std::string& Line, std::string_view Name, std::string_view Value)
 } // namespace
 
 void TStringList::TImpl::Add(std::string Text) {
-    Own();
     Strings.push_back(std::move(Text));
     if (NamesValid) {
         IndexName(Strings.size() - 1);
@@ -98,7 +141,6 @@ void TStringList::TImpl::Add(std::string Text) {
 }
 
 void TStringList::TImpl::Delete(std::size_t Index) {
-    Own();
     Strings.erase(Strings.begin() + static_cast<std::ptrdiff_t>(Index));
     NamesValid = false;
 }
@@ -134,7 +176,6 @@ std::size_t TStringList::TImpl::FindName(std::string_view Name, TNameIndex::THas
 
 void TStringList::TImpl::SetValue(std::string_view Name, std::string_view Value,
                                   TNameIndex::THash Hash) {
-    Own();
     if (Value.empty()) {
         if (const std::size_t Line = FindName(Name, Hash); Line != TNameIndex::NoItem) {
             Delete(Line);

@@ -18,9 +18,6 @@ namespace keymap {
 
 struct TStringList::TImpl {
     std::vector<std::string> Strings;
-    // Until the list first changes, its strings are these, which no list owns (the key map's
-    // own elements, made when the program is built), and Strings is empty.
-    std::span<const std::string> Fixed;
     // The first line of each name. Rebuilt, when next needed, after a deletion.
     TNameIndex Names;
     bool NamesValid = true;
@@ -29,19 +26,6 @@ struct TStringList::TImpl {
     // The text of Line before its first "=", or all of it for a line without "=".
     [[nodiscard]] static std::string_view LineName(std::string_view Line) {
         return Line.substr(0, FindEquals(Line));
-    }
-
-    // The list's strings, owned or fixed.
-    [[nodiscard]] std::span<const std::string> All() const {
-        return Fixed.data() != nullptr ? Fixed : std::span<const std::string>(Strings);
-    }
-    // Makes the fixed strings the list's own, before it changes. None of them holds a "=", so
-    // the name index stays as it is.
-    void Own() {
-        if (Fixed.data() != nullptr) {
-            Strings.assign(Fixed.begin(), Fixed.end());
-            Fixed = {};
-        }
     }
 
     // Strings.push_back(std::string(Text)) for a Text without "=", which the index never

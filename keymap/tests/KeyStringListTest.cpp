@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,27 @@ TEST_F(KeyStringList, MissingFileOrSectionLoadsEmpty) {
     EXPECT_TRUE(Map.Loaded());
     EXPECT_EQ(Map.ShortCutOf("MoveUp"), 0);
     EXPECT_EQ(Map.SectionKeys().Count(), 0u);
+}
+
+// The file name reaches the system whole and no further, however long: a view into a longer
+// text opens the file it names, on either side of the length the reader copies onto the stack.
+TEST_F(KeyStringList, OpensTheFileANameOfAnyLengthNames) {
+    if (ReadsThroughSystemReader()) {
+        GTEST_SKIP() << "the system's reader opens the file";
+    }
+    const std::string Folder(100, 'd');
+    std::filesystem::create_directory(Dir.Path() / Folder);
+    const std::string Prefix = (Dir.Path() / Folder).string() + "/";
+    for (const std::size_t Length : {255, 256, 300}) {
+        SCOPED_TRACE(Length);
+        const std::string Name = std::string(Length - Prefix.size() - 4, 'k') + ".ini";
+        const std::string File = Dir.Write(Folder + "/" + Name, "[KeyboardMap]\nMoveUp=Ctrl+U\n");
+        ASSERT_EQ(File.size(), Length);
+        const std::string Text = File + ".not-part-of-it";
+        TKeyStringList Map;
+        Map.IniFileAndSectionName(std::string_view(Text).substr(0, Length), "KeyboardMap");
+        EXPECT_EQ(Map.ShortCutOf("MoveUp"), 0x4055);
+    }
 }
 
 TEST_F(KeyStringList, RefusesLookUpsBeforeALoad) {
@@ -146,6 +168,27 @@ TEST_F(KeyStringList, ChangesItsOwnElementsForItselfAlone) {
     }
 }
 
+// A copy of a map holds the virtual-key names while they are shared, and its own elements once
+// they changed, made or assigned.
+TEST_F(KeyStringList, CopiesHoldTheirOwnElements) {
+    const TKeyStringList Map;
+    TKeyStringList Made(Map);
+    Made.Add("Extra");
+    EXPECT_EQ(Map.Count(), KeyNameCount);
+    EXPECT_EQ(Made.Count(), KeyNameCount + 1);
+    TKeyStringList Changed(Made);
+    EXPECT_EQ(Changed[KeyNameCount], "Extra");
+    Changed = Map;
+    ASSERT_EQ(Changed.Count(), KeyNameCount);
+    EXPECT_EQ(Changed[KeyNameCount - 1], "VK_OEM_CLEAR");
+    Changed.Delete(0);
+    EXPECT_EQ(Changed[0], "VK_RBUTTON");
+    EXPECT_EQ(Map[0], "VK_LBUTTON");
+    Changed = Made;
+    EXPECT_EQ(Changed.Count(), KeyNameCount + 1);
+    EXPECT_EQ(Changed[0], "VK_LBUTTON");
+}
+
 // Bytes that claim to be fewer than they are: the reader sizes its first room by the claim,
 // and must still keep every name and value.
 class TUnderstatedSource final : public TByteSource {
@@ -164,26 +207,35 @@ private:
 };
 
 TEST_F(KeyStringList, LoadsASectionWhoseSourceUnderstatesItsSize) {
-    // The list's first room holds A and B; it grows to its whole room at MoveUp, after or
-    // before the entry of the empty name, which is never listed.
+    // The list's first room, in the section, holds A and the long name, 128 bytes; B then takes
+    // a room of the names so far, more than the size claimed, and the list grows to its whole
+    // room at MoveUp, after or before the entry of the empty name, which is never listed. The
+    // texts outgrow the section's first block at B's value, and each then takes a block of its
+    // own size.
+    const std::string Long(126, 'L');
+    const std::string LongValue(130, 'v');
+    const std::string Head = "[KeyboardMap]\n";
+    const std::string A = "A=1\n";
+    const std::string Rest = Long + "=F1\nB=" + LongValue + "\nMoveUp=Ctrl+U\n";
+    const std::string Tail = "Close=Esc\nLonger=VK_UP\n";
     const struct {
         const char* Name;
-        const char* Text;
+        std::string Text;
         std::vector<std::string> Names;
         std::vector<std::string> Values;
     } Cases[] = {
         {"the empty name after the growth",
-         "[KeyboardMap]\nA=1\nB=2\nMoveUp=Ctrl+U\n=x\nClose=Esc\nLonger=VK_UP\n",
-         {"A", "B", "MoveUp", "", "Close", "Longer"},
-         {"1", "2", "Ctrl+U", "x", "Esc", "VK_UP"}},
+         Head + A + Rest + "=x\n" + Tail,
+         {"A", Long, "B", "MoveUp", "", "Close", "Longer"},
+         {"1", "F1", LongValue, "Ctrl+U", "x", "Esc", "VK_UP"}},
         {"the empty name first",
-         "[KeyboardMap]\n=x\nA=1\nB=2\nMoveUp=Ctrl+U\nClose=Esc\nLonger=VK_UP\n",
-         {"", "A", "B", "MoveUp", "Close", "Longer"},
-         {"x", "1", "2", "Ctrl+U", "Esc", "VK_UP"}},
+         Head + "=x\n" + A + Rest + Tail,
+         {"", "A", Long, "B", "MoveUp", "Close", "Longer"},
+         {"x", "1", "F1", LongValue, "Ctrl+U", "Esc", "VK_UP"}},
         {"the empty name between the first two",
-         "[KeyboardMap]\nA=1\n=x\nB=2\nMoveUp=Ctrl+U\nClose=Esc\nLonger=VK_UP\n",
-         {"A", "", "B", "MoveUp", "Close", "Longer"},
-         {"1", "x", "2", "Ctrl+U", "Esc", "VK_UP"}},
+         Head + A + "=x\n" + Rest + Tail,
+         {"A", "", Long, "B", "MoveUp", "Close", "Longer"},
+         {"1", "x", "F1", LongValue, "Ctrl+U", "Esc", "VK_UP"}},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -193,34 +245,39 @@ TEST_F(KeyStringList, LoadsASectionWhoseSourceUnderstatesItsSize) {
         Read.SectionName = "KeyboardMap";
         Read.Section = &Section;
         ReadProfile(Source, Read);
-        ASSERT_EQ(Section.Entries().size(), 6u);
-        for (std::size_t I = 0; I < 6; ++I) {
+        ASSERT_EQ(Section.Entries().size(), 7u);
+        for (std::size_t I = 0; I < 7; ++I) {
             EXPECT_EQ(Section.Entries()[I].Name, Case.Names[I]);
             EXPECT_EQ(Section.Entries()[I].Value, Case.Values[I]);
         }
         TKeyStringList Map;
         Map.LoadSection(Section);
         EXPECT_EQ(std::vector<std::string>(Map.SectionKeys().begin(), Map.SectionKeys().end()),
-                  (std::vector<std::string>{"A", "B", "MoveUp", "Close", "Longer"}));
+                  (std::vector<std::string>{"A", Long, "B", "MoveUp", "Close", "Longer"}));
+        EXPECT_EQ(Map.ShortCutOf(Long), 0x70);
         EXPECT_EQ(Map.ShortCutOf("moveup"), 0x4055);
         EXPECT_EQ(Map.ShortCutOf("CLOSE"), 0x1B);
         EXPECT_EQ(Map.ShortCutOf("Longer"), 0x26);
         EXPECT_EQ(Map.ValueOf("a"), "1");
-        EXPECT_EQ(Map.ValueOf("b"), "2");
+        EXPECT_EQ(Map.ValueOf("b"), LongValue);
     }
 }
 
-// Short names after a long first one all fit its room by length alone, but not by where
-// they go: each must move with the names before it when the list grows.
+// Short names after a long first one, past the section's own room, all fit the room it then
+// takes by length alone, but not by where they go: each must move with the names before it
+// when the list grows.
 TEST_F(KeyStringList, KeepsNamesListedPastTheFirstRoomOfAnUnderstatedSource) {
-    TUnderstatedSource Source("[KeyboardMap]\nAlpha=1\nZ=2\nQuebec=3\nVictorVictorVictor=4\n");
+    const std::string Alpha = "Alpha" + std::string(130, 'a');
+    const std::string Text =
+        "[KeyboardMap]\n" + Alpha + "=1\nZ=2\nQuebec=3\nVictorVictorVictor=4\n";
+    TUnderstatedSource Source(Text);
     TProfileSection Section;
     TProfileRead Read;
     Read.SectionName = "KeyboardMap";
     Read.Section = &Section;
     ReadProfile(Source, Read);
     ASSERT_EQ(Section.Entries().size(), 4u);
-    const char* const Names[] = {"Alpha", "Z", "Quebec", "VictorVictorVictor"};
+    const std::string Names[] = {Alpha, "Z", "Quebec", "VictorVictorVictor"};
     for (std::size_t I = 0; I < 4; ++I) {
         EXPECT_EQ(Section.Entries()[I].Name, Names[I]);
     }

@@ -225,26 +225,53 @@ TEST(NameFlood, IndexDoublesPastThreeQuartersFull) {
     EXPECT_EQ(Index.Find("Sixteen", 16, NameOf), 12u);
 }
 
-// Room reserved at once makes the smallest table of 16, 32, 64 ... slots that the names fill
-// to three quarters at most: told by three names of hashes 0, 16 and 32, which share their
-// first slot in 16 slots, two of them do in 32, and none does in 64.
+// Room reserved at once makes the smallest table of 8 (the one inside the index), 16, 32, 64 ...
+// slots that the names fill to three quarters at most: told by four names of hashes 0, 8, 16
+// and 32, which all share their first slot in 8 slots, three of them do in 16, two in 32, and
+// none in 64.
 TEST(NameFlood, ReservedRoomMakesTheSmallestTableThatFits) {
     const struct {
         std::size_t Reserved;
-        std::size_t Probes; // to find the three names
-    } Cases[] = {
-        {1, 1 + 2 + 3}, {12, 1 + 2 + 3}, {13, 1 + 1 + 2}, {24, 1 + 1 + 2}, {25, 1 + 1 + 1}};
+        std::size_t Probes; // to find the four names
+    } Cases[] = {{1, 1 + 2 + 3 + 4},  {6, 1 + 2 + 3 + 4},  {7, 1 + 2 + 3 + 1}, {12, 1 + 2 + 3 + 1},
+                 {13, 1 + 2 + 1 + 1}, {24, 1 + 2 + 1 + 1}, {25, 1 + 1 + 1 + 1}};
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Reserved);
-        const std::vector<std::string> Items = {"A", "B", "C"};
+        const std::vector<std::string> Items = {"A", "B", "C", "D"};
+        const TNameIndex::THash Hashes[] = {0, 8, 16, 32};
         const auto NameOf = [&](std::size_t Item) { return std::string_view(Items.at(Item)); };
         TNameIndex Index;
         Index.Reserve(Case.Reserved);
         for (std::size_t Item = 0; Item < Items.size(); ++Item) {
-            const auto Hash = static_cast<TNameIndex::THash>(16 * Item);
-            Index.Take(Index.Probe(Items[Item], Hash, NameOf), Hash, Item);
+            Index.Take(Index.Probe(Items[Item], Hashes[Item], NameOf), Hashes[Item], Item);
         }
         EXPECT_EQ(Index.ProbesToFindAll(), Case.Probes);
+    }
+}
+
+// An index cleared forgets its names, in the table inside it as in a larger one, and then
+// indexes others from their first slots again.
+TEST(NameFlood, ClearedIndexForgetsItsNames) {
+    for (const std::size_t Count : {3, 20}) {
+        SCOPED_TRACE(Count);
+        std::vector<std::string> Items;
+        const auto NameOf = [&](std::size_t Item) { return std::string_view(Items.at(Item)); };
+        TNameIndex Index;
+        for (std::size_t Item = 0; Item < Count; ++Item) {
+            Items.push_back("N" + std::to_string(Item));
+            Index.Reserve(Item + 1);
+            Index.Take(Index.Probe(Items[Item], 0, NameOf), 0, Item);
+        }
+        Index.Clear();
+        EXPECT_EQ(Index.Find("N0", 0, NameOf), TNameIndex::NoItem);
+        Items.push_back("M");
+        Index.Reserve(1);
+        Index.Take(Index.Probe("M", 1, NameOf), 1, Items.size() - 1);
+        EXPECT_EQ(Index.Find("N0", 0, NameOf), TNameIndex::NoItem);
+        EXPECT_EQ(Index.Find("N1", 0, NameOf), TNameIndex::NoItem);
+        EXPECT_EQ(Index.Find("M", 1, NameOf), Count);
+        EXPECT_EQ(Index.Count(), 1u);
+        EXPECT_EQ(Index.ProbesToFindAll(), 1u);
     }
 }
 

@@ -5,6 +5,7 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,52 @@ TEST(StringList, FindsLinesByTheNameBeforeTheFirstEquals) {
     EXPECT_EQ(List.IndexOfName(""), 4u);
     EXPECT_EQ(List.IndexOfName("NoEquals"), std::nullopt);
     EXPECT_EQ(List.IndexOfName("b="), std::nullopt);
+}
+
+// A copy, made or assigned over a list of any state, holds the lines of the list it copies and
+// finds their names, and each then changes apart from the other: for a list of nothing yet, of
+// room alone, and of lines.
+TEST(StringList, CopiesHoldTheSameLinesAndChangeApart) {
+    const struct {
+        const char* Name;
+        void (*Fill)(TStringList&);
+        std::vector<std::string> Lines;
+    } States[] = {
+        {"new", [](TStringList&) {}, {}},
+        {"room", [](TStringList& List) { List.Reserve(4); }, {}},
+        {"lines",
+         [](TStringList& List) {
+             List.Add("A=1");
+             List.Add("B");
+         },
+         {"A=1", "B"}},
+    };
+    const auto LinesOf = [](const TStringList& List) {
+        return std::vector<std::string>(List.begin(), List.end());
+    };
+    for (const auto& From : States) {
+        for (const auto& Over : States) {
+            SCOPED_TRACE(std::string(From.Name) + " over " + Over.Name);
+            TStringList Source;
+            From.Fill(Source);
+            TStringList Made(Source);
+            TStringList Assigned;
+            Over.Fill(Assigned);
+            Assigned = Source;
+            for (TStringList* Copy : {&Made, &Assigned}) {
+                EXPECT_EQ(LinesOf(*Copy), From.Lines);
+                EXPECT_EQ(Copy->IndexOfName("a"),
+                          From.Lines.empty() ? std::nullopt : std::optional<std::size_t>(0));
+                Copy->SetValue("C", "3");
+                EXPECT_EQ(Copy->Count(), From.Lines.size() + 1);
+            }
+            EXPECT_EQ(LinesOf(Source), From.Lines);
+            EXPECT_EQ(Source.IndexOfName("C"), std::nullopt);
+            Source.Add("D=4");
+            EXPECT_EQ(Made.IndexOfName("D"), std::nullopt);
+            EXPECT_EQ(Assigned.IndexOfName("D"), std::nullopt);
+        }
+    }
 }
 
 TEST(StringList, SetValueReplacesAppendsAndDeletes) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,13 +45,24 @@ public:
     void SetValue(std::string_view Name, std::string_view Value);
 
 protected:
+    // A list of the strings Fixed, which no list owns (made when the program is built), until
+    // it first changes.
+    explicit TStringList(std::span<const std::string> Fixed);
+
     // The strings and their name index, defined in the library's own sources, which also
-    // fill a list through it.
+    // fill a list through it: made on first use, the fixed strings then the list's own.
     struct TImpl;
-    [[nodiscard]] static TImpl& ImplOf(TStringList& List) { return *List.FImpl; }
+    [[nodiscard]] static TImpl& ImplOf(TStringList& List);
 
 private:
-    std::unique_ptr<TImpl> FImpl;
+    [[nodiscard]] std::span<const std::string> All() const;
+    // The storage, with the fixed strings moved into it.
+    TImpl& Changing();
+    // The storage, without changing the strings.
+    TImpl& Storage();
+
+    std::span<const std::string> FFixed; // the strings while they are fixed
+    std::unique_ptr<TImpl> FImpl;        // none until the list first holds or reserves strings
 };
 
 } // namespace keymap

@@ -3,6 +3,8 @@
 
 #include "IniFile.h"
 
+#include "RegularFile.h"
+
 #include "keymap/ProfileSection.h"
 
 namespace keymap {
@@ -20,21 +22,24 @@ bool TIniFile::SystemReader() {
     return false;
 }
 
-const TProfileSection* TIniFile::PortableSection(std::string_view Section) {
-    if (!FImpl || FImpl->SectionName != Section) {
-        FImpl = std::make_unique<TImpl>();
-        FImpl->SectionName = Section;
-        // Anything but a regular file that reads (missing, a folder, a FIFO, a device) reads as
-        // empty.
-        (void)ReadProfileSection(FFileName, Section, FImpl->Section);
-    }
-    return &FImpl->Section;
+bool TIniFile::ReadPortableSection(std::string_view FileName, std::string_view Section,
+                                   TProfileSection& Out) {
+    // Anything but a regular file that reads (missing, a folder, a FIFO, a device) reads as
+    // empty.
+    (void)ReadFileSection(FileName, Section, Out);
+    return true;
 }
 
 std::uint32_t TIniFile::ReadProfileString(std::string_view Section,
                                           std::optional<std::string_view> Key,
                                           std::string_view Default, std::span<char> Buffer) {
-    return PortableSection(Section)->ReadProfileString(Key, Default, Buffer);
+    // The section is read on the first request for it.
+    if (!FImpl || FImpl->SectionName != Section) {
+        FImpl = std::make_unique<TImpl>();
+        FImpl->SectionName = Section;
+        (void)ReadPortableSection(FFileName, Section, FImpl->Section);
+    }
+    return FImpl->Section.ReadProfileString(Key, Default, Buffer);
 }
 
 void TIniFile::ReadProfileValues(std::string_view Section, std::span<const std::string_view> Keys,

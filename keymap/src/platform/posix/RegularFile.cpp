@@ -1,8 +1,10 @@
 #include "RegularFile.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,9 +19,20 @@ TProfileFileResult Failure(int Error) {
 
 } // namespace
 
-TRegularFile::TRegularFile(const std::string& FileName) {
+TRegularFile::TRegularFile(std::string_view FileName) {
+    // The system takes the name ended by a NUL: a short one is copied onto the stack.
+    std::array<char, 256> Short;
+    std::string Long;
+    const char* Path = Short.data();
+    if (FileName.size() < Short.size()) {
+        std::copy_n(FileName.data(), FileName.size(), Short.data());
+        Short.at(FileName.size()) = '\0';
+    } else {
+        Long = FileName;
+        Path = Long.c_str();
+    }
     // O_NONBLOCK: opening a FIFO must not wait for a writer; regular files ignore it.
-    const int Fd = ::open(FileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int Fd = ::open(Path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (Fd < 0) {
         FResult = Failure(errno);
         return;

@@ -50,6 +50,20 @@ constexpr unsigned char AsciiLowerByte(unsigned char C) {
     return (C >= 'A' && C <= 'Z') ? static_cast<unsigned char>(C - 'A' + 'a') : C;
 }
 
+// The codes that may have a name: those of the US names and those the layout decides. No
+// other code has one, whatever the layout, so a look-up passes it at once.
+constexpr std::array<bool, 256> MayBeNamed = [] {
+    std::array<bool, 256> May{};
+    for (unsigned Code = 0; Code < 256; ++Code) {
+        May[Code] =
+            !UsKeyNameOfCode[Code].empty() || LayoutDecides(static_cast<std::uint8_t>(Code));
+    }
+    return May;
+}();
+
+static_assert(MayBeNamed[0x0C] && MayBeNamed[0xBA] && MayBeNamed[0xE4] && MayBeNamed[0xE2]);
+static_assert(!MayBeNamed[0x13] && !MayBeNamed[0xE5]);
+
 std::string_view NameOf(std::uint8_t Code) {
     // The layout is asked only for the codes it decides: a shortcut's text tries each code in
     // turn, and most are none of them.
@@ -75,6 +89,9 @@ bool SystemKeyNameIs(std::uint8_t Code, std::string_view Text) {
 std::uint8_t FirstSystemKeyNamed(std::span<const std::uint8_t> Codes, std::string_view Text) {
     const unsigned char Lead = static_cast<unsigned char>(Text.front());
     for (const std::uint8_t Code : Codes) {
+        if (!MayBeNamed[Code]) {
+            continue;
+        }
         const std::string_view Name = NameOf(Code);
         if (Name.empty()) {
             continue;

@@ -189,8 +189,8 @@ bool TIniFile::SystemReader() {
     return true;
 }
 
-const TProfileSection* TIniFile::PortableSection(std::string_view) {
-    return nullptr;
+bool TIniFile::ReadPortableSection(std::string_view, std::string_view, TProfileSection&) {
+    return false;
 }
 
 std::uint32_t TIniFile::ReadProfileString(std::string_view Section,

@@ -21,7 +21,7 @@ HANDLE AsHandle(std::intptr_t Handle) {
 
 } // namespace
 
-TRegularFile::TRegularFile(const std::string& FileName) {
+TRegularFile::TRegularFile(std::string_view FileName) {
     const std::wstring Wide = win32::WideFileName(FileName);
     const DWORD Attributes = GetFileAttributesW(Wide.c_str());
     if (Attributes == INVALID_FILE_ATTRIBUTES) {
