@@ -16,6 +16,10 @@ XDG_RUNTIME_DIR=$runtime weston --backend=headless-backend.so --socket=frame --i
 pids+=($!)
 wait_for 10 test -S "$runtime/frame" || skip "weston did not start"
 
+# Under the sanitizers, the Wayland client library and Qt's Wayland plugin, unloaded by then,
+# keep allocations that the leak check reports at exit; the form's own memory is watched by
+# the form tests on the offscreen platform.
 XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=frame QT_QPA_PLATFORM=wayland \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
     timeout 40 "$tests" KeepsItsOuterSizeInAnyFrame || fail "the form's outer size in Qt's own frame"
 say "the form's outer size in Qt's own frame: ok"
