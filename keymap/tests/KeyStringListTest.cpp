@@ -430,15 +430,22 @@ TEST_F(KeyStringList, NamesAndValuesOfEachLength) {
     EXPECT_EQ(Map.ValueOf("L2048"), std::string(2047, 'z'));
 }
 
-// 2,730 names of five characters fill 16,380 of the 16,382 bytes the reader lists: the next
-// name arrives cut to two characters, which is a name of its own, and later ones not at all.
-TEST_F(KeyStringList, SeesOnlyTheNamesTheBufferHolds) {
+// K0000=x to K2729=x: 2,730 names of five characters, 16,380 of the 16,382 bytes the reader
+// lists.
+std::string NamesFillingTheList() {
     std::string Entries;
     for (int I = 0; I < 2730; ++I) {
         char Name[8];
         std::snprintf(Name, sizeof Name, "K%04d", I);
         Entries += std::string(Name) + "=x\n";
     }
+    return Entries;
+}
+
+// 2,730 names of five characters fill 16,380 of the 16,382 bytes the reader lists: the next
+// name arrives cut to two characters, which is a name of its own, and later ones not at all.
+TEST_F(KeyStringList, SeesOnlyTheNamesTheBufferHolds) {
+    std::string Entries = NamesFillingTheList();
     Entries += "MoveUpX=Esc\nmo=Enter\nMoveUp=Ctrl+U\n";
     TKeyStringList Map;
     Map.IniFileAndSectionName(Dir.Write("full.ini", "[KeyboardMap]\n" + Entries), "KeyboardMap");
@@ -454,12 +461,7 @@ TEST_F(KeyStringList, SeesOnlyTheNamesTheBufferHolds) {
 // line without "=" before that entry hides it, though the section keeps neither the lines
 // between nor, past a megabyte of them, every line without "=".
 TEST_F(KeyStringList, AnswersTheNameCutShortFromPastTheList) {
-    std::string Fill;
-    for (int I = 0; I < 2730; ++I) {
-        char Name[8];
-        std::snprintf(Name, sizeof Name, "K%04d", I);
-        Fill += std::string(Name) + "=x\n";
-    }
+    const std::string Fill = NamesFillingTheList();
     std::string Between;
     for (int I = 0; I < 5000; ++I) {
         const std::string Number = std::to_string(I);
@@ -503,12 +505,7 @@ TEST_F(KeyStringList, AnswersTheNameCutShortFromPastTheList) {
 // never answers for the name the list cut short, before or after that name's own entry, and
 // a line without "=" of the cut name hides nothing of it.
 TEST_F(KeyStringList, AnEmptyNamePastTheListAnswersForItselfAlone) {
-    std::string Fill; // 2,730 names of 5 bytes: "MoveUpX" after them is cut to "Mo"
-    for (int I = 0; I < 2730; ++I) {
-        char Name[8];
-        std::snprintf(Name, sizeof Name, "K%04d", I);
-        Fill += std::string(Name) + "=x\n";
-    }
+    const std::string Fill = NamesFillingTheList(); // "MoveUpX" after them is cut to "Mo"
     const struct {
         const char* Name;
         std::string Section;
