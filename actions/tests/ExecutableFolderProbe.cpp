@@ -33,13 +33,13 @@ int OpenDescriptors() {
     return Open;
 }
 
-// The form's start-up work, with the memory the process has now and 8 MiB more.
+// The form's start-up work, with the memory the process has now and 4 MiB more.
 class TProbeForm : public keymap::TForm1Keys {
 public:
     void Load() {
         FMoveUpKey = 0x26;
         FCloseKey = 0x1B;
-        keymap::testing::LimitAddressSpaceToRoom(8 << 20);
+        keymap::testing::LimitAddressSpaceToRoom(4 << 20);
         try {
             LoadKeyboardMap();
             std::puts("loaded");

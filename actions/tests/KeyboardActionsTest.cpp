@@ -138,7 +138,7 @@ TEST(LoadKeyboardActions, OutOfMemoryIsToldInASentence) {
     if (Child == 0) {
         ::close(Pipe[0]);
         std::string Said = "no exception";
-        testing::LimitAddressSpaceToRoom(8 << 20);
+        testing::LimitAddressSpaceToRoom(4 << 20);
         try {
             (void)LoadKeyboardActions(File);
         } catch (const std::runtime_error& Error) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace keymap {
@@ -58,14 +59,37 @@ TKeyStringList::TKeyStringList() : TStringList(KeyNameStrings()) {}
 
 TKeyStringList::~TKeyStringList() = default;
 
+TKeyStringList::TKeyStringList(const TKeyStringList& Other)
+    : TStringList(Other), FLoaded(Other.FLoaded), FSectionKeys(Other.SectionKeys()),
+      FSectionValues(Other.SectionValues()) {}
+
+TKeyStringList& TKeyStringList::operator=(const TKeyStringList& Other) {
+    if (this != &Other) {
+        TStringList::operator=(Other);
+        FSectionKeys = Other.SectionKeys();
+        FSectionValues = Other.SectionValues();
+        FPending = TProfileSection();
+        FLoaded = Other.FLoaded;
+    }
+    return *this;
+}
+
 void TKeyStringList::IniFileAndSectionName(std::string_view FileName,
                                            std::string_view SectionName) {
     FLoaded = false;
     // Where the portable reader answers, the section is read once, straight from the file.
     if (TProfileSection Section; TIniFile::ReadPortableSection(FileName, SectionName, Section)) {
-        LoadSection(Section);
+        MakeLists(); // the values of an earlier load, which this one merges into
+        if (FSectionValues.Count() == 0) {
+            FSectionKeys.Clear();
+            FPending = std::move(Section);
+            FLoaded = true;
+        } else {
+            LoadSection(Section);
+        }
         return;
     }
+    MakeLists();
     TIniFile Ini{std::string(FileName)};
     ReadSectionKeys(Ini, SectionName, FSectionKeys);
 
@@ -84,6 +108,27 @@ void TKeyStringList::IniFileAndSectionName(std::string_view FileName,
 
 void TKeyStringList::LoadSection(const TProfileSection& Section) {
     FLoaded = false;
+    MakeLists();
+    FillLists(Section);
+    FLoaded = true;
+}
+
+void TKeyStringList::MakeLists() const {
+    if (!FPending.Found()) {
+        return;
+    }
+    try {
+        FillLists(FPending);
+    } catch (...) {
+        // Half-made lists would be made again over themselves.
+        FSectionKeys.Clear();
+        FSectionValues.Clear();
+        throw;
+    }
+    FPending = TProfileSection();
+}
+
+void TKeyStringList::FillLists(const TProfileSection& Section) const {
     // The reads of the name list and of each listed name's value, answered by the section at
     // once: the same names through the same buffer, the same values cut to the same size.
     FSectionKeys.Clear();
@@ -105,12 +150,29 @@ void TKeyStringList::LoadSection(const TProfileSection& Section) {
                                                     SameHashes ? Hash : Values.Names.HashOf(Name));
                                 });
     }
-    FLoaded = true;
+}
+
+const TStringList& TKeyStringList::SectionKeys() const {
+    MakeLists();
+    return FSectionKeys;
+}
+
+const TStringList& TKeyStringList::SectionValues() const {
+    MakeLists();
+    return FSectionValues;
 }
 
 std::string_view TKeyStringList::ValueOf(std::string_view ActionName) const {
     if (!FLoaded) {
         throw Exception(std::string(NotLoadedMessage));
+    }
+    if (const auto* const Pending = TProfileSectionAccess::ImplOf(std::as_const(FPending))) {
+        // The lists would hold a line for each listed name whose look-up answers a value:
+        // every name the section keeps an entry of but the empty one, which is never listed.
+        if (ActionName.empty()) {
+            return {};
+        }
+        return Pending->ValueOf(ActionName).value_or(std::string_view()).substr(0, MaxValueLength);
     }
     const auto Index = FSectionValues.IndexOfName(ActionName);
     if (!Index) {

@@ -537,6 +537,48 @@ TEST_F(KeyStringList, AnEmptyNamePastTheListAnswersForItselfAlone) {
     }
 }
 
+// A section with no earlier values to merge into: the look-ups answer as the lists made from it
+// would, before and after anything reads those lists, and so does a copy.
+TEST_F(KeyStringList, LooksUpAsItsListsWouldBeforeTheyAreRead) {
+    const std::string Fill = NamesFillingTheList(); // "MoveUpX" after them is cut to "Mo"
+    const struct {
+        std::string Section;
+        std::string_view Action;
+        std::string Value;
+    } Cases[] = {
+        {"MoveUp=Esc\nmoveup=Enter\n", "MOVEUP", "Esc"},
+        {"MoveUp\nMoveUp=Esc\n", "MoveUp", ""}, // a line without "=" before hides it
+        {"MoveUp=\"^U\"\n", "moveup", "^U"},
+        {"MoveUp=\n", "MoveUp", ""},
+        {"=Esc\n", "", ""}, // the empty name is never listed
+        {"MoveUp=" + std::string(3000, 'x') + "\n", "MoveUp", std::string(2047, 'x')},
+        {Fill + "MoveUpX=Esc\nmo=Enter\nMoveUp=Ctrl+U\n", "MO", "Enter"},
+        {Fill + "MoveUpX=Esc\nmo=Enter\nMoveUp=Ctrl+U\n", "MoveUp", ""},
+        {Fill + "MoveUpX=Esc\nmo=Enter\nMoveUp=Ctrl+U\n", "MoveUpX", ""},
+        {Fill + "MoveUpX=Esc\nmo=Enter\nMoveUp=Ctrl+U\n", "k2729", "x"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(std::string(Case.Action) + " in " + Case.Section.substr(0, 40));
+        TKeyStringList Map;
+        Map.IniFileAndSectionName(Dir.Write("map.ini", "[KeyboardMap]\n" + Case.Section),
+                                  "KeyboardMap");
+        EXPECT_EQ(Map.ValueOf(Case.Action), Case.Value);
+        const TKeyStringList Copy(Map); // which makes the lists
+        EXPECT_EQ(Copy.ValueOf(Case.Action), Case.Value);
+        EXPECT_EQ(Map.ValueOf(Case.Action), Case.Value);
+    }
+
+    // A load into lists that hold no values, after one that listed names but set none.
+    TKeyStringList Map;
+    Map.IniFileAndSectionName(Dir.Write("a.ini", "[KeyboardMap]\nClose=\nY=\n"), "KeyboardMap");
+    Map.IniFileAndSectionName((Dir.Path() / "missing.ini").string(), "KeyboardMap");
+    EXPECT_EQ(Map.SectionKeys().Count(), 0u);
+    Map.IniFileAndSectionName(Dir.Write("b.ini", "[KeyboardMap]\nMoveUp=Esc\n"), "KeyboardMap");
+    EXPECT_EQ(Map.ShortCutOf("MoveUp"), 0x1B);
+    ASSERT_EQ(Map.SectionKeys().Count(), 1u);
+    EXPECT_EQ(Map.SectionKeys()[0], "MoveUp");
+}
+
 // One reading of the file serves both a report and the key map, which loads it as a load of
 // the file would.
 TEST_F(KeyStringList, LoadsASectionReadBefore) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProfileSection.h"
 #include "ShortCut.h"
 #include "StringList.h"
 
@@ -8,8 +9,6 @@
 #include <string_view>
 
 namespace keymap {
-
-class TProfileSection;
 
 // The reader's buffers as the key map sizes them: a section's key names are read through one
 // buffer of KeyNamesBufferSize bytes (names past it are not seen), and a value through one of
@@ -44,6 +43,8 @@ class TKeyStringList : public TStringList {
 public:
     TKeyStringList();
     ~TKeyStringList() override;
+    TKeyStringList(const TKeyStringList& Other);
+    TKeyStringList& operator=(const TKeyStringList& Other);
 
     // Loads the named section of the named file. A missing file or section is no error: the
     // map is then loaded and empty. A further call replaces the key names and sets the new
@@ -63,17 +64,25 @@ public:
     [[nodiscard]] bool Loaded() const { return FLoaded; }
     // The key names of the last section loaded, in file order. The look-ups never consult
     // them: they answer from SectionValues.
-    [[nodiscard]] const TStringList& SectionKeys() const { return FSectionKeys; }
-    [[nodiscard]] const TStringList& SectionValues() const { return FSectionValues; }
+    [[nodiscard]] const TStringList& SectionKeys() const;
+    [[nodiscard]] const TStringList& SectionValues() const;
 
     // The value the loaded section gives ActionName, as the reader returned it; empty for
     // none. Throws Exception before a section was loaded.
     [[nodiscard]] std::string_view ValueOf(std::string_view ActionName) const;
 
 private:
+    // Fills the lists from FPending, if it holds a section.
+    void MakeLists() const;
+    void FillLists(const TProfileSection& Section) const;
+
     bool FLoaded = false;
-    TStringList FSectionKeys;
-    TStringList FSectionValues;
+    // Made from FPending when first read: a map is mostly asked for a few actions only.
+    mutable TStringList FSectionKeys;
+    mutable TStringList FSectionValues;
+    // A section loaded by IniFileAndSectionName into empty lists, kept until they are read: a
+    // look-up answers from it what the lists made from it would.
+    mutable TProfileSection FPending;
 };
 
 } // namespace keymap

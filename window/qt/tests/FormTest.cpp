@@ -490,7 +490,7 @@ void FormTest::AMapTooLargeForTheMemoryLeftIsToldOf() {
     const auto Restore = qScopeGuard([] { keymap::TApplication::ShowException = nullptr; });
     std::optional<TForm1> Form;
     {
-        const rlimit Saved = keymap::testing::LimitAddressSpaceToRoom(8 << 20);
+        const rlimit Saved = keymap::testing::LimitAddressSpaceToRoom(4 << 20);
         Form.emplace();
         ::setrlimit(RLIMIT_AS, &Saved);
     }
