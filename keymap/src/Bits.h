@@ -32,6 +32,30 @@ inline std::uint64_t LoadLowFirst(const char* Data) {
     return Word;
 }
 
+// The Size bytes at Data, fewer than eight, as one word, the first in the low byte and zeros
+// above the last; no byte outside them is read. Two loads that may overlap, which put the same
+// bytes in the same places.
+inline std::uint64_t LoadShortLowFirst(const char* Data, std::size_t Size) {
+    if (Size >= 4) {
+        std::uint32_t Low;
+        std::uint32_t High;
+        std::memcpy(&Low, Data, sizeof Low);
+        std::memcpy(&High, Data + Size - 4, sizeof High);
+        if constexpr (std::endian::native == std::endian::big) {
+            Low = __builtin_bswap32(Low);
+            High = __builtin_bswap32(High);
+        }
+        return std::uint64_t{Low} | std::uint64_t{High} << ((Size - 4) * 8);
+    }
+    if (Size == 0) {
+        return 0;
+    }
+    const auto Byte = [Data](std::size_t I) {
+        return std::uint64_t{static_cast<unsigned char>(Data[I])} << (I * 8);
+    };
+    return Byte(0) | Byte(Size / 2) | Byte(Size - 1);
+}
+
 // Starts fetching the memory at Address, so that a read soon after does not wait for it.
 inline void Prefetch(const void* Address) {
     __builtin_prefetch(Address);

@@ -449,8 +449,26 @@ std::optional<std::string_view> HeaderName(std::string_view Line) {
     return CutAtNul(Trim(Line.substr(1, Close - 1)));
 }
 
-// Line, trimmed and not a header, as the reader sees it.
-void Classify(std::string_view Line, TProfileLine& Out) {
+// Whether Text holds a NUL: a word at a time where it is short, as most lines are, without a
+// call.
+inline bool HasNul(std::string_view Text) {
+    if (Text.size() > 32) {
+        return std::memchr(Text.data(), '\0', Text.size()) != nullptr;
+    }
+    std::size_t I = 0;
+    for (; I + 8 <= Text.size(); I += 8) {
+        if (ZeroBytes(LoadLowFirst(Text.data() + I)) != 0) {
+            return true;
+        }
+    }
+    const std::size_t Rest = Text.size() - I;
+    // The bytes above the rest are no NULs of the text.
+    return Rest != 0 && ZeroBytes(LoadShortLowFirst(Text.data() + I, Rest) |
+                                  ~std::uint64_t{0} << (Rest * 8)) != 0;
+}
+
+// Line, trimmed and not a header, as the reader sees it; Nul tells whether it holds a NUL.
+void Classify(std::string_view Line, bool Nul, TProfileLine& Out) {
     Out.Name = {};
     Out.Value = {};
     if (Line.empty()) {
@@ -460,11 +478,15 @@ void Classify(std::string_view Line, TProfileLine& Out) {
     } else if (const std::size_t Equals = FindEquals(Line); Equals != std::string_view::npos) {
         Out.Kind = TProfileLine::TKind::Entry;
         // The line is trimmed: the name begins, and the value ends, with no blank.
-        Out.Name = CutAtNul(TrimBack(Line.substr(0, Equals)));
-        Out.Value = CutAtNul(TrimFront(Line.substr(Equals + 1)));
+        Out.Name = TrimBack(Line.substr(0, Equals));
+        Out.Value = TrimFront(Line.substr(Equals + 1));
+        if (Nul) {
+            Out.Name = CutAtNul(Out.Name);
+            Out.Value = CutAtNul(Out.Value);
+        }
     } else {
         Out.Kind = TProfileLine::TKind::Text;
-        Out.Value = CutAtNul(Line);
+        Out.Value = Nul ? CutAtNul(Line) : Line;
     }
 }
 
@@ -540,18 +562,17 @@ private:
     }
 
     void TakeLine(std::string_view Line) {
-        Classify(Line, FScanned);
-        // Only a visitor is told where a NUL stands, so a load does not look for one.
+        const bool Nul = HasNul(Line);
+        Classify(Line, Nul, FScanned);
+        // Only a visitor is told where a NUL stands.
         FScanned.NulColumn = 0;
-        if (FRead.Visit) {
-            if (const std::size_t Nul = Line.find('\0'); Nul != std::string_view::npos) {
-                const std::string_view Before = Line.substr(0, Nul);
-                FScanned.NulColumn = FLines.LeadingBlanks() + 1 +
-                                     static_cast<std::size_t>(
-                                         std::count_if(Before.begin(), Before.end(), [](char C) {
-                                             return (static_cast<unsigned char>(C) & 0xC0) != 0x80;
-                                         }));
-            }
+        if (FRead.Visit && Nul) {
+            const std::string_view Before = Line.substr(0, Line.find('\0'));
+            FScanned.NulColumn =
+                FLines.LeadingBlanks() + 1 +
+                static_cast<std::size_t>(std::count_if(Before.begin(), Before.end(), [](char C) {
+                    return (static_cast<unsigned char>(C) & 0xC0) != 0x80;
+                }));
         }
         if (FKept != nullptr && FState == TState::In) {
             if (FScanned.Kind == TProfileLine::TKind::Entry) {

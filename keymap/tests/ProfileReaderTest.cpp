@@ -403,6 +403,38 @@ TEST(ProfileReaderBlocks, TellsTheColumnOfANulWhateverTheBlocks) {
     }
 }
 
+// A NUL at any place of a line of any length, short lines' words and long lines' alike, cuts
+// the value there, for a load and for a visitor, which is told its column.
+TEST(ProfileReaderBlocks, FindsANulAtEveryPlaceOfALine) {
+    for (std::size_t Size = 1; Size <= 40; ++Size) {
+        for (std::size_t At = 0; At <= Size; ++At) {
+            std::string Value(Size, 'v');
+            if (At < Size) {
+                Value[At] = '\0';
+            }
+            SCOPED_TRACE(::testing::Message() << Size << " bytes, NUL at " << At);
+            const std::string File = "[S]\nA=" + Value + "\nB=1\n";
+            const std::string Cut(std::min(At, Size), 'v');
+            TMemorySource Source(File);
+            TProfileSection Section;
+            TProfileRead Read;
+            Read.SectionName = "S";
+            Read.Section = &Section;
+            ReadProfile(Source, Read);
+            ASSERT_EQ(Section.Entries().size(), 2u);
+            EXPECT_EQ(Section.Entries()[0].Value, Cut);
+            std::size_t Column = 0;
+            TProfileText(File, 1 << 16).ScanLines([&](const TProfileLine& Line) {
+                if (Line.Number == 2) {
+                    EXPECT_EQ(Line.Value, Cut);
+                    Column = Line.NulColumn;
+                }
+            });
+            EXPECT_EQ(Column, At < Size ? At + 3 : 0);
+        }
+    }
+}
+
 // A load reads no further than the header after its section.
 TEST(ProfileReaderBlocks, ALoadStopsReadingAtTheNextHeader) {
     TPiecesSource Source({"[S]\nA=1\n[T]\nB=2\n", "[S]\nC=3\n", "D=4\n"});

@@ -1,6 +1,7 @@
 // Case-insensitive comparison without a locale service: ASCII letters fold, every other byte
 // compares exactly, so a file means the same whatever the user's locale.
 
+#include "Bits.h"
 #include "Platform.h"
 
 #include <algorithm>
@@ -48,7 +49,8 @@ std::string CaseKey(std::string_view Text) {
 }
 
 std::uint64_t CaseHash(std::string_view Text, const THashKey& Key) {
-    // The folded text, eight bytes at a time; the rest, fewer than eight, byte by byte.
+    // The folded text, eight bytes at a time; the rest, fewer than eight, at once: in a longer
+    // text, from the last eight bytes.
     TKeyedHash Hash(Key);
     const char* Data = Text.data();
     std::size_t Size = Text.size();
@@ -56,8 +58,9 @@ std::uint64_t CaseHash(std::string_view Text, const THashKey& Key) {
         Hash.Word(FoldWord(Load<std::uint64_t>(Data)));
     }
     std::uint64_t Tail = 0;
-    for (std::size_t I = 0; I < Size; ++I) {
-        Tail |= std::uint64_t{static_cast<unsigned char>(FoldAscii(Data[I]))} << (I * 8);
+    if (Size != 0) {
+        Tail = FoldWord(Text.size() >= 8 ? LoadLowFirst(Data + Size - 8) >> ((8 - Size) * 8)
+                                         : LoadShortLowFirst(Data, Size));
     }
     return Hash.Finish(Tail, Text.size());
 }
