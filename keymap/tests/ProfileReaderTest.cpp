@@ -435,6 +435,30 @@ TEST(ProfileReaderBlocks, FindsANulAtEveryPlaceOfALine) {
     }
 }
 
+// A header is found at every place against the bytes the reader scans together, after lines
+// that are none, its "[" after blanks or not, short or long enough to run across several groups
+// of them.
+TEST(ProfileReaderBlocks, FindsAHeaderAtEveryPlace) {
+    for (const std::size_t NameSize : {1, 70, 140}) {
+        const std::string Name(NameSize, 'S');
+        for (const std::string_view Blanks : {"", " \t  "}) {
+            for (std::size_t Pad = 0; Pad <= 140; ++Pad) {
+                SCOPED_TRACE(::testing::Message() << NameSize << " " << Blanks.size() << " " << Pad);
+                const std::string File = "a\n\nb\r\n" + std::string(Pad, 'x') + "\n" +
+                                         std::string(Blanks) + "[" + Name + "]\r\nA=1\n";
+                TMemorySource Source(File);
+                TProfileSection Section;
+                TProfileRead Read;
+                Read.SectionName = Name;
+                Read.Section = &Section;
+                ReadProfile(Source, Read);
+                ASSERT_EQ(Section.Entries().size(), 1u);
+                EXPECT_EQ(Section.Entries()[0].Line, 6u);
+            }
+        }
+    }
+}
+
 // A load reads no further than the header after its section.
 TEST(ProfileReaderBlocks, ALoadStopsReadingAtTheNextHeader) {
     TPiecesSource Source({"[S]\nA=1\n[T]\nB=2\n", "[S]\nC=3\n", "D=4\n"});
