@@ -15,7 +15,7 @@ namespace keymap {
 
 // The key every index of this process hashes with: drawn once from the system's random
 // source, so that names chosen to collide under one process's key scatter under another's.
-// Tests may set it before they make an index.
+// Tests may set it before an index first hashes.
 THashKey& ProcessHashKey();
 
 // Finds items by name, letter case aside, without a scan per look-up: open addressing over the
@@ -34,14 +34,12 @@ public:
         std::uint32_t Item; // the item's number + 1; 0 for a free slot
     };
 
-    TNameIndex() : FKey(ProcessHashKey()) {}
-
     // The hash the index takes for Name. Two indexes of the same key agree on it, so that a
     // name hashed for one serves the other.
     [[nodiscard]] THash HashOf(std::string_view Name) const {
-        return static_cast<THash>(platform::CaseHash(Name, FKey));
+        return static_cast<THash>(platform::CaseHash(Name, Key()));
     }
-    [[nodiscard]] bool SameSeed(const TNameIndex& Other) const { return FKey == Other.FKey; }
+    [[nodiscard]] bool SameSeed(const TNameIndex& Other) const { return Key() == Other.Key(); }
 
     // The slots a look-up of every name indexed visits in all: the names' count when none
     // shares a first slot. For tests, which judge the hash by it.
@@ -155,7 +153,18 @@ private:
 
     [[nodiscard]] std::size_t Mask() const { return FSize - 1; }
 
-    THashKey FKey;
+    // The process's key, taken when the index first hashes: one that never does, as a small
+    // section's, never has the system draw it.
+    [[nodiscard]] const THashKey& Key() const {
+        if (!FKeyed) {
+            FKey = ProcessHashKey();
+            FKeyed = true;
+        }
+        return FKey;
+    }
+
+    mutable THashKey FKey;
+    mutable bool FKeyed = false;
     std::array<TSlot, InlineSlots> FInline{};
     std::vector<TSlot> FSlots;
     std::size_t FSize = 0; // slots in the table: none, InlineSlots, or those of FSlots

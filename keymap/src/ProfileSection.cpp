@@ -122,12 +122,21 @@ inline std::string_view TProfileSection::TImpl::Keep(std::string_view Text) {
 }
 
 std::size_t TProfileSection::TImpl::Find(std::string_view Name, TNameIndex::THash Hash) const {
+    if (!Indexed) {
+        const auto Found = std::ranges::find_if(
+            Entries, [Name](const TEntry& Entry) { return platform::SameText(Entry.Name, Name); });
+        return Found != Entries.end() ? static_cast<std::size_t>(Found - Entries.begin())
+                                      : TNameIndex::NoItem;
+    }
     return Names.Find(Name, Hash, NameOfEntry());
 }
 
+std::size_t TProfileSection::TImpl::Find(std::string_view Name) const {
+    return Find(Name, Indexed ? Names.HashOf(Name) : 0);
+}
+
 std::uint32_t TProfileSection::TImpl::PushEntry(std::size_t Line, std::string_view Name,
-                                                std::string_view Value, TNameIndex::THash Hash,
-                                                bool Kept) {
+                                                std::string_view Value, bool Kept) {
     const auto Index = static_cast<std::uint32_t>(Entries.size());
     // A long value is kept as far as a look-up through the key map's buffer answers it, and its
     // last byte, which tells whether quotes enclose it.
@@ -149,7 +158,6 @@ std::uint32_t TProfileSection::TImpl::PushEntry(std::size_t Line, std::string_vi
     }
     if (Name.empty()) {
         EmptyKept = true;
-        EmptyHash = Hash;
         EmptyEntry = Index;
     }
     return Index;
@@ -167,10 +175,9 @@ bool TProfileSection::TImpl::MayBeKept(std::string_view Name) const {
     return Last.First == NoEntry && platform::SameText(Name, NameOf(Last));
 }
 
-// Until the list is full, the entries are only kept, and each name hashed from the line as read;
-// the index is then made once for all of them, each probe's slot fetched a few entries ahead,
-// so that no probe waits for memory. Past the list, only the entries of the name it cut short
-// and of the empty name are still kept.
+// Until the list is full, the entries are only kept; the index is then made once for all of
+// them, each probe's slot fetched a few entries ahead, so that no probe waits for memory. Past
+// the list, only the entries of the name it cut short and of the empty name are still kept.
 void TProfileSection::TImpl::Add(std::size_t Line, std::string_view Name, std::string_view Value) {
     if (ListFull) {
         AddPastTheList(Line, Name, Value);
@@ -189,15 +196,14 @@ void TProfileSection::TImpl::Add(std::size_t Line, std::string_view Name, std::s
         Entries.reserve(Room);
         Listed.reserve(Room);
     }
-    const TNameIndex::THash Hash = Names.HashOf(Name);
     if (Name.empty()) {
-        PushEntry(Line, Name, Value, Hash); // an empty name would end the list
+        PushEntry(Line, Name, Value); // an empty name would end the list
         return;
     }
     const std::size_t Count = std::min(Name.size(), ListLimit - ListBytes);
     if (Count == Name.size()) {
-        const TListed Listing = ListName(Name, static_cast<std::uint32_t>(Entries.size()), Hash);
-        PushEntry(Line, NameOf(Listing), Value, Hash, true);
+        const TListed Listing = ListName(Name, static_cast<std::uint32_t>(Entries.size()));
+        PushEntry(Line, NameOf(Listing), Value, true);
         Listed.push_back(Listing);
         ListBytes += Count;
         ListFull = ListBytes == ListLimit;
@@ -205,7 +211,7 @@ void TProfileSection::TImpl::Add(std::size_t Line, std::string_view Name, std::s
     } else {
         // A name cut short is a name of its own, which an entry before or after may have.
         const std::string_view Short = Name.substr(0, Count);
-        Listed.push_back(ListName(Short, NoEntry, Names.HashOf(Short)));
+        Listed.push_back(ListName(Short, NoEntry));
         ListBytes = ListLimit;
         ListFull = true;
     }
@@ -215,8 +221,7 @@ void TProfileSection::TImpl::Add(std::size_t Line, std::string_view Name, std::s
 }
 
 TProfileSection::TImpl::TListed TProfileSection::TImpl::ListName(std::string_view Name,
-                                                                 std::uint32_t First,
-                                                                 TNameIndex::THash Hash) {
+                                                                 std::uint32_t First) {
     // A name goes at ListBytes, which counts the NULs between the names.
     if (ListBytes + Name.size() > ListRoom) {
         // Past SmallList, no more than the file's text, the list's whole room where that was
@@ -239,8 +244,25 @@ TProfileSection::TImpl::TListed TProfileSection::TImpl::ListName(std::string_vie
         }
     }
     std::copy_n(Name.data(), Name.size(), ListText + ListBytes);
-    return {static_cast<std::uint16_t>(ListBytes), static_cast<std::uint16_t>(Name.size()), First,
-            Hash};
+    return {static_cast<std::uint16_t>(ListBytes), static_cast<std::uint16_t>(Name.size()), First};
+}
+
+template <class TFirstOf> void TProfileSection::TImpl::KeepFirsts(TFirstOf&& FirstOf) {
+    // Entry I moves to its new place among the first of each name, or gives way to the first
+    // of its own; its listing, if any, follows it there. Each entry but the empty name's is
+    // listed, in order.
+    std::uint32_t Kept = 0;
+    for (std::size_t I = 0; I < Entries.size(); ++I) {
+        const std::uint32_t First = FirstOf(I, Kept);
+        if (First == Kept) {
+            Entries[Kept] = Entries[I];
+            ++Kept;
+        }
+        if (I != EmptyEntry) {
+            Listed[I > EmptyEntry ? I - 1 : I].First = First;
+        }
+    }
+    Entries.resize(Kept);
 }
 
 void TProfileSection::TImpl::IndexAll() {
@@ -248,35 +270,27 @@ void TProfileSection::TImpl::IndexAll() {
         return;
     }
     Indexed = true;
-    Names.Reserve(Entries.size());
-    // Entry I moves to its new place among the first of each name, or gives way to the first
-    // of its own; its listing, if any, follows it there.
-    std::uint32_t Kept = 0;
-    // Each entry but the empty name's is listed, in order, with its hash.
-    const auto ListingOf = [this](std::size_t I) { return I > EmptyEntry ? I - 1 : I; };
+    for (TListed& Listing : Listed) {
+        Listing.Hash = Names.HashOf(NameOf(Listing));
+    }
+    const TNameIndex::THash EmptyHash = EmptyEntry != SIZE_MAX ? Names.HashOf({}) : 0;
     const auto HashOfEntry = [&](std::size_t I) {
-        return I == EmptyEntry ? EmptyHash : Listed[ListingOf(I)].Hash;
+        return I == EmptyEntry ? EmptyHash : Listed[I > EmptyEntry ? I - 1 : I].Hash;
     };
+    Names.Reserve(Entries.size());
     constexpr std::size_t Ahead = 8;
-    for (std::size_t I = 0; I < Entries.size(); ++I) {
+    KeepFirsts([&](std::size_t I, std::uint32_t Kept) {
         if (I + Ahead < Entries.size()) {
             Names.Prefetch(HashOfEntry(I + Ahead));
         }
         const TNameIndex::THash Hash = HashOfEntry(I);
         TNameIndex::TSlot& Slot = Names.Probe(Entries[I].Name, Hash, NameOfEntry());
-        std::uint32_t First = Kept;
         if (Slot.Item != 0) {
-            First = Slot.Item - 1;
-        } else {
-            Entries[Kept] = Entries[I];
-            Names.Take(Slot, Hash, Kept);
-            ++Kept;
+            return Slot.Item - 1;
         }
-        if (I != EmptyEntry) {
-            Listed[ListingOf(I)].First = First;
-        }
-    }
-    Entries.resize(Kept);
+        Names.Take(Slot, Hash, Kept);
+        return Kept;
+    });
     if (!Listed.empty() && Listed.back().First == NoEntry) {
         TListed& Short = Listed.back(); // the name cut short, which an entry before may have
         if (const std::size_t Found = Find(NameOf(Short), Short.Hash);
@@ -314,7 +328,7 @@ void TProfileSection::TImpl::AddPastTheList(std::size_t Line, std::string_view N
         return;
     }
     Names.Take(Slot, Hash, Entries.size());
-    const std::uint32_t Index = PushEntry(Line, Name, Value, Hash);
+    const std::uint32_t Index = PushEntry(Line, Name, Value);
     if (!Name.empty()) {
         Listed.back().First = Index; // the first entry of the name cut short
     }
@@ -361,7 +375,19 @@ void TProfileSection::TImpl::SeeWithoutValue(std::size_t Line, std::string_view 
 }
 
 void TProfileSection::TImpl::End() {
-    IndexAll();
+    if (!Indexed && Entries.size() <= SmallEntries && WithoutValue.empty()) {
+        // A few entries, found by a look through them: no name is hashed.
+        KeepFirsts([this](std::size_t I, std::uint32_t Kept) {
+            for (std::uint32_t First = 0; First < Kept; ++First) {
+                if (platform::SameText(Entries[First].Name, Entries[I].Name)) {
+                    return First;
+                }
+            }
+            return Kept;
+        });
+    } else {
+        IndexAll();
+    }
     WithoutValue = {};
     WithoutValueNames = TNameIndex();
     std::ranges::sort(Hidden);
@@ -399,7 +425,7 @@ std::uint32_t TProfileSection::TImpl::ListNames(std::size_t BufferSize, bool& Cu
 }
 
 std::optional<std::string_view> TProfileSection::TImpl::ValueOf(std::string_view Name) const {
-    const std::size_t Found = Find(Name, Names.HashOf(Name));
+    const std::size_t Found = Find(Name);
     if (Found == TNameIndex::NoItem) {
         return std::nullopt;
     }
@@ -478,11 +504,13 @@ void TProfileSection::TImpl::ForEachListedName(std::size_t BufferSize,
     };
     bool Cut = false;
     ListNames(BufferSize, Cut, [&](std::size_t I, std::size_t Count) {
-        const auto [At, Size, First, Hash] = Listed[I];
         const std::string_view Name = NameOf(Listed[I]);
+        const std::uint32_t First = Listed[I].First;
+        // A small section hashed no name: those the visitor wants are hashed now.
+        const TNameIndex::THash Hash = Indexed ? Listed[I].Hash : Names.HashOf(Name);
         constexpr std::size_t Ahead = 8;
         const TNameIndex::THash AheadHash =
-            I + Ahead < Listed.size() ? Listed[I + Ahead].Hash : Hash;
+            Indexed && I + Ahead < Listed.size() ? Listed[I + Ahead].Hash : Hash;
         if (Count == Name.size()) {
             Visit(Name, Answer(First), Hash, AheadHash);
             return;

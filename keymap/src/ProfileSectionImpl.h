@@ -50,9 +50,11 @@ struct TProfileSection::TImpl {
     // The first entry of each name kept, in file order: those a look-up answers from.
     std::vector<TEntry> Entries;
     std::vector<std::uint32_t> Hidden; // the entries a line without "=" came before, in order
-    TNameIndex Names;                  // over Entries, once the list is full or the section ends
-    std::size_t EmptyEntry = SIZE_MAX; // until then, the empty name's entry and its hash
-    TNameIndex::THash EmptyHash = 0;
+    // Over Entries, once the list is full or the section ends with more than SmallEntries; a
+    // smaller section is looked through entry by entry, and never hashes a name.
+    TNameIndex Names;
+    static constexpr std::size_t SmallEntries = 8;
+    std::size_t EmptyEntry = SIZE_MAX; // until then, the empty name's entry
     bool Indexed = false;
     bool EmptyKept = false; // an entry of the empty name
 
@@ -60,10 +62,10 @@ struct TProfileSection::TImpl {
     // cut short, and is kept so.
     // Their bytes lie one after the other in ListText, which the entries' names share.
     struct TListed {
-        std::uint16_t At = 0;    // in ListText
-        std::uint16_t Size = 0;  // ListLimit fits
-        std::uint32_t First = 0; // the entry a look-up of the name answers from, or NoEntry
-        TNameIndex::THash Hash = 0;
+        std::uint16_t At = 0;       // in ListText
+        std::uint16_t Size = 0;     // ListLimit fits
+        std::uint32_t First = 0;    // the entry a look-up of the name answers from, or NoEntry
+        TNameIndex::THash Hash = 0; // by Names, once indexed
     };
     static_assert(ListLimit <= UINT16_MAX);
     static constexpr std::uint32_t NoEntry = UINT32_MAX;
@@ -98,8 +100,10 @@ struct TProfileSection::TImpl {
     void SeeWithoutValue(std::size_t Line, std::string_view Name);
     void End();
 
-    // The first entry named Name, or TNameIndex::NoItem.
+    // The first entry named Name, or TNameIndex::NoItem: Hash is Names.HashOf(Name), which only
+    // an indexed section needs.
     [[nodiscard]] std::size_t Find(std::string_view Name, TNameIndex::THash Hash) const;
+    [[nodiscard]] std::size_t Find(std::string_view Name) const;
     // What a look-up of Name answers, quotes removed; none for a name the section lacks.
     [[nodiscard]] std::optional<std::string_view> ValueOf(std::string_view Name) const;
     // The value a look-up answers from entry Index: none for a hidden one.
@@ -126,9 +130,13 @@ private:
     std::string_view Keep2(std::string_view First, std::string_view Second);
     // Name is kept already where Kept says so.
     std::uint32_t PushEntry(std::size_t Line, std::string_view Name, std::string_view Value,
-                            TNameIndex::THash Hash, bool Kept = false);
+                            bool Kept = false);
     // A copy of Name in ListText, at the list's end.
-    TListed ListName(std::string_view Name, std::uint32_t First, TNameIndex::THash Hash);
+    TListed ListName(std::string_view Name, std::uint32_t First);
+    // Keeps the first entry of each name alone, in order, and points each listing at it.
+    // FirstOf(I, Kept) answers the kept entry (of the first Kept) of entry I's name, or Kept
+    // where entry I is the first of it.
+    template <class TFirstOf> void KeepFirsts(TFirstOf&& FirstOf);
     // Makes the index once for the entries so far, keeping the first of each name alone.
     void IndexAll();
     void AddPastTheList(std::size_t Line, std::string_view Name, std::string_view Value);

@@ -276,13 +276,21 @@ TEST(NameFlood, ClearedIndexForgetsItsNames) {
 }
 
 // A key map whose lists were made under one key loads a section read under another: the
-// section's hashes serve the map only where the keys agree.
+// section's hashes serve the map only where the keys agree. (The section has more entries than
+// a section looks through without hashing.)
 TEST(NameFlood, MapAndSectionOfTwoKeysAgree) {
     testing::TTempDir Dir;
-    const std::string File = Dir.Write("keyboard.ini", "[KeyboardMap]\nMoveUp=Ctrl+U\nClose=Esc\n");
+    std::string Entries = "MoveUp=Ctrl+U\nClose=Esc\n";
+    for (int I = 0; I < 20; ++I) {
+        Entries += "Other" + std::to_string(I) + "=" + std::to_string(I) + "\n";
+    }
+    const std::string File = Dir.Write("keyboard.ini", "[KeyboardMap]\n" + Entries);
     const THashKey Saved = ProcessHashKey();
     ProcessHashKey() = THashKey{1, 2};
     TKeyStringList Map;
+    Map.IniFileAndSectionName(Dir.Write("first.ini", "[KeyboardMap]\nX=1\nClose=Enter\n"),
+                              "KeyboardMap");
+    ASSERT_EQ(Map.SectionValues().Count(), 2u); // the lists are made, under this key
     ProcessHashKey() = THashKey{3, 4};
     TProfileSection Section;
     ASSERT_EQ(ReadProfileSection(File, "KeyboardMap", Section).Status, TProfileFileStatus::Read);
@@ -290,6 +298,9 @@ TEST(NameFlood, MapAndSectionOfTwoKeysAgree) {
     Map.LoadSection(Section);
     EXPECT_EQ(Map.ShortCutOf("MoveUp"), 0x4055);
     EXPECT_EQ(Map.ShortCutOf("close"), 0x1B);
+    EXPECT_EQ(Map.ValueOf("other19"), "19");
+    EXPECT_EQ(Map.ValueOf("x"), "1");
+    EXPECT_EQ(Map.SectionValues().Count(), 23u);
 }
 
 // Two processes draw two keys: the key comes from the system's random source, not a constant.
