@@ -91,8 +91,8 @@ TEST(PortableIniFile, AnEntryWithoutANameHidesNoOtherEntry) {
 }
 
 // The name indexes hash by CaseHash, which reads eight bytes at a time and a shorter rest in
-// one or two loads: texts equal but for case hash alike at every length and place, and the bytes beside
-// the letters, or with their high bit set, are not folded with them.
+// one or two loads: texts equal but for case hash alike at every length and place, and the bytes
+// beside the letters, or with their high bit set, are not folded with them.
 TEST(PortableTextCompare, HashesAlikeWhatComparesEqual) {
     const THashKey Key{0x0123456789ABCDEFULL, 0xFEDCBA9876543210ULL};
     for (std::size_t Size = 1; Size <= 25; ++Size) {
