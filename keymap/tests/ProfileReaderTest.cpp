@@ -443,7 +443,8 @@ TEST(ProfileReaderBlocks, FindsAHeaderAtEveryPlace) {
         const std::string Name(NameSize, 'S');
         for (const std::string_view Blanks : {"", " \t  "}) {
             for (std::size_t Pad = 0; Pad <= 140; ++Pad) {
-                SCOPED_TRACE(::testing::Message() << NameSize << " " << Blanks.size() << " " << Pad);
+                SCOPED_TRACE(::testing::Message()
+                             << NameSize << " " << Blanks.size() << " " << Pad);
                 const std::string File = "a\n\nb\r\n" + std::string(Pad, 'x') + "\n" +
                                          std::string(Blanks) + "[" + Name + "]\r\nA=1\n";
                 TMemorySource Source(File);
