@@ -89,7 +89,7 @@ void TKeyStringList::IniFileAndSectionName(std::string_view FileName,
         }
         return;
     }
-    MakeLists();
+    // The system's reader keeps no section: no lists wait to be made.
     TIniFile Ini{std::string(FileName)};
     ReadSectionKeys(Ini, SectionName, FSectionKeys);
 
@@ -117,14 +117,9 @@ void TKeyStringList::MakeLists() const {
     if (!FPending.Found()) {
         return;
     }
-    try {
-        FillLists(FPending);
-    } catch (...) {
-        // Half-made lists would be made again over themselves.
-        FSectionKeys.Clear();
-        FSectionValues.Clear();
-        throw;
-    }
+    // Lists half made when memory ran out are made whole by the next call: the keys are made
+    // afresh, and each value set again over the same line.
+    FillLists(FPending);
     FPending = TProfileSection();
 }
 

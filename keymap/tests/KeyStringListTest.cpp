@@ -547,6 +547,7 @@ TEST_F(KeyStringList, LooksUpAsItsListsWouldBeforeTheyAreRead) {
         std::string Value;
     } Cases[] = {
         {"MoveUp=Esc\nmoveup=Enter\n", "MOVEUP", "Esc"},
+        {"Close=Esc\nMoveUp=Up\nmoveup=Down\n", "MOVEUP", "Up"},
         {"MoveUp\nMoveUp=Esc\n", "MoveUp", ""}, // a line without "=" before hides it
         {"MoveUp=\"^U\"\n", "moveup", "^U"},
         {"MoveUp=\n", "MoveUp", ""},
@@ -568,6 +569,39 @@ TEST_F(KeyStringList, LooksUpAsItsListsWouldBeforeTheyAreRead) {
         EXPECT_EQ(Map.ValueOf(Case.Action), Case.Value);
     }
 
+    // A load after one that set a single value keeps it.
+    TKeyStringList One;
+    One.IniFileAndSectionName(Dir.Write("one.ini", "[KeyboardMap]\nX=1\n"), "KeyboardMap");
+    One.IniFileAndSectionName(Dir.Write("two.ini", "[KeyboardMap]\nMoveUp=Esc\n"), "KeyboardMap");
+    EXPECT_EQ(One.ValueOf("X"), "1");
+    EXPECT_EQ(One.ValueOf("MoveUp"), "Esc");
+
+    // Assigned, a map takes the other's state and lists, and drops the section it kept.
+    TKeyStringList Assigned;
+    Assigned.IniFileAndSectionName(Dir.Write("own.ini", "[KeyboardMap]\nMoveUp=Enter\nZ=1\n"),
+                                   "KeyboardMap");
+    TKeyStringList Other;
+    Other.IniFileAndSectionName(Dir.Write("other.ini", "[KeyboardMap]\nMoveUp=Esc\n"),
+                                "KeyboardMap");
+    Assigned = Other;
+    EXPECT_EQ(Assigned.ValueOf("MoveUp"), "Esc");
+    EXPECT_EQ(Assigned.ValueOf("Z"), "");
+    ASSERT_EQ(Assigned.SectionKeys().Count(), 1u);
+    EXPECT_EQ(Assigned.SectionKeys()[0], "MoveUp");
+    Assigned = TKeyStringList();
+    EXPECT_FALSE(Assigned.Loaded());
+
+    // A section read before loads over the one the map kept, as over its lists.
+    TKeyStringList Merged;
+    Merged.IniFileAndSectionName(Dir.Write("kept.ini", "[KeyboardMap]\nMoveUp=Esc\nX=1\n"),
+                                 "KeyboardMap");
+    TProfileSection Later;
+    ReadProfileSection(Dir.Write("later.ini", "[KeyboardMap]\nMoveUp=Enter\n"), "KeyboardMap",
+                       Later);
+    Merged.LoadSection(Later);
+    EXPECT_EQ(Merged.ValueOf("MoveUp"), "Enter");
+    EXPECT_EQ(Merged.ValueOf("X"), "1");
+
     // A load into lists that hold no values, after one that listed names but set none.
     TKeyStringList Map;
     Map.IniFileAndSectionName(Dir.Write("a.ini", "[KeyboardMap]\nClose=\nY=\n"), "KeyboardMap");
@@ -577,6 +611,45 @@ TEST_F(KeyStringList, LooksUpAsItsListsWouldBeforeTheyAreRead) {
     EXPECT_EQ(Map.ShortCutOf("MoveUp"), 0x1B);
     ASSERT_EQ(Map.SectionKeys().Count(), 1u);
     EXPECT_EQ(Map.SectionKeys()[0], "MoveUp");
+}
+
+// A section of a few entries is looked through, a larger one indexed: both answer alike, with
+// the empty name's entry among the others, a later line of a name, and the list of names.
+TEST_F(KeyStringList, SectionsLookedThroughAndIndexedAnswerAlike) {
+    for (const int Before : {2, 8}) {
+        SCOPED_TRACE(::testing::Message() << Before << " names before the empty one");
+        std::string Entries;
+        std::string Listed;
+        for (int I = 0; I < Before * 2; ++I) {
+            const std::string Name = "A" + std::to_string(I);
+            Entries += Name + "=" + std::to_string(I) + "\n";
+            Listed += Name + '\0';
+            if (I == Before - 1) {
+                Entries += "=Empty\na0=later\n";
+                Listed += std::string("a0") + '\0';
+            }
+        }
+        const std::string File = Dir.Write("map.ini", "[KeyboardMap]\n" + Entries);
+        TProfileSection Section;
+        ReadProfileSection(File, "KeyboardMap", Section);
+        EXPECT_EQ(Section.Entries().size(), static_cast<std::size_t>(Before * 2 + 1));
+        std::vector<char> Buffer(256);
+        const auto Read = [&](std::optional<std::string_view> Key) {
+            return std::string(Buffer.data(), Section.ReadProfileString(Key, "none", Buffer));
+        };
+        EXPECT_EQ(Read(std::string_view()), "Empty");
+        EXPECT_EQ(Read("a0"), "0");
+        for (int I = 0; I < Before * 2; ++I) {
+            EXPECT_EQ(Read("a" + std::to_string(I)), std::to_string(I));
+        }
+        EXPECT_EQ(Read("B"), "none");
+        EXPECT_EQ(Read(std::nullopt), Listed);
+        TKeyStringList Map;
+        Map.LoadSection(Section);
+        EXPECT_EQ(Map.ValueOf("A" + std::to_string(Before * 2 - 1)),
+                  std::to_string(Before * 2 - 1));
+        EXPECT_EQ(Map.SectionValues().Count(), static_cast<std::size_t>(Before * 2));
+    }
 }
 
 // One reading of the file serves both a report and the key map, which loads it as a load of

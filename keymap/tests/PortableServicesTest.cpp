@@ -28,6 +28,7 @@
 #include <string>
 #include <string_view>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -141,6 +142,27 @@ TEST(PortableTextCompare, FoldsOnlyLettersAtEveryPlace) {
             EXPECT_NE(With(A), With(B)) << A << B << " at " << At;
         }
     }
+}
+
+// The hash reads no byte outside its text: texts of every length end just before, and begin
+// just after, memory that may not be read.
+TEST(PortableTextCompare, HashReadsNoByteOutsideTheText) {
+    const auto Page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    void* const Mapped =
+        ::mmap(nullptr, Page * 3, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(Mapped, MAP_FAILED);
+    char* const Middle = static_cast<char*>(Mapped) + Page;
+    ASSERT_EQ(::mprotect(Mapped, Page, PROT_NONE), 0);
+    ASSERT_EQ(::mprotect(Middle + Page, Page, PROT_NONE), 0);
+    std::fill_n(Middle, Page, 'a');
+    const THashKey Key{0x0123456789ABCDEFULL, 0xFEDCBA9876543210ULL};
+    for (std::size_t Size = 1; Size <= 25; ++Size) {
+        const std::string Text(Size, 'a');
+        EXPECT_EQ(platform::CaseHash({Middle, Size}, Key), platform::CaseHash(Text, Key));
+        EXPECT_EQ(platform::CaseHash({Middle + Page - Size, Size}, Key),
+                  platform::CaseHash(Text, Key));
+    }
+    ::munmap(Mapped, Page * 3);
 }
 
 // Every byte of a text, at every length and place, reaches its hash, and no byte beside it
