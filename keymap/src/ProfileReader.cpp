@@ -531,6 +531,11 @@ private:
 
     // Whether the lines after Line still count.
     bool Take(std::string_view Line) {
+        // Before the section, and with no one to tell, a line too short to hold its header
+        // changes nothing: a name that compares byte for byte is as long as the one asked for.
+        if (FState == TState::Before && !FRead.Visit && FShortestHeader > Line.size()) {
+            return true;
+        }
         if (const auto Name = HeaderName(Line)) {
             return TakeHeader(*Name);
         }
@@ -625,6 +630,10 @@ private:
     TByteSource& FSource;
     TProfileLines FLines;
     TState FState;
+    // The shortest line that may be the section's header: its name in brackets, where names
+    // compare byte for byte; any line where they may not.
+    std::size_t FShortestHeader =
+        FRead.SectionName && platform::SameTextByteForByte() ? FRead.SectionName->size() + 2 : 0;
     TProfileLine FScanned;
     TProfileSectionAccess::TImpl* FKept = nullptr;
 };

@@ -460,16 +460,20 @@ TEST(ProfileReaderBlocks, FindsAHeaderAtEveryPlace) {
     }
 }
 
-// A load reads no further than the header after its section.
+// A load reads no further than the header after its section, one shorter than its own
+// included.
 TEST(ProfileReaderBlocks, ALoadStopsReadingAtTheNextHeader) {
-    TPiecesSource Source({"[S]\nA=1\n[T]\nB=2\n", "[S]\nC=3\n", "D=4\n"});
-    TProfileSection Section;
-    TProfileRead Read;
-    Read.SectionName = "S";
-    Read.Section = &Section;
-    ReadProfile(Source, Read);
-    EXPECT_TRUE(Section.Found());
-    EXPECT_EQ(Source.Left(), 2u);
+    for (const std::string_view Name : {"S", "Long"}) {
+        const std::string First = "[" + std::string(Name) + "]\nA=1\n[T]\nB=2\n";
+        TPiecesSource Source({First, "[S]\nC=3\n", "D=4\n"});
+        TProfileSection Section;
+        TProfileRead Read;
+        Read.SectionName = Name;
+        Read.Section = &Section;
+        ReadProfile(Source, Read);
+        EXPECT_TRUE(Section.Found());
+        EXPECT_EQ(Source.Left(), 2u) << Name;
+    }
 }
 
 // Long UTF-16 files in both byte orders, read in whole blocks: runs of ASCII long and short,
