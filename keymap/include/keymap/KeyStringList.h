@@ -63,7 +63,8 @@ public:
 
     [[nodiscard]] bool Loaded() const { return FLoaded; }
     // The key names of the last section loaded, in file order. The look-ups never consult
-    // them: they answer from SectionValues.
+    // them: they answer from SectionValues. Both lists may be made at the first call, so a
+    // map is for one thread at a time, its const calls included.
     [[nodiscard]] const TStringList& SectionKeys() const;
     [[nodiscard]] const TStringList& SectionValues() const;
 
@@ -74,6 +75,7 @@ public:
 private:
     // Fills the lists from FPending, if it holds a section.
     void MakeLists() const;
+    // Fills the lists as a load of Section does: the keys afresh, each value over the lines.
     void FillLists(const TProfileSection& Section) const;
 
     bool FLoaded = false;
