@@ -135,8 +135,10 @@ std::size_t TProfileSection::TImpl::Find(std::string_view Name) const {
     return Find(Name, Indexed ? Names.HashOf(Name) : 0);
 }
 
-std::uint32_t TProfileSection::TImpl::PushEntry(std::size_t Line, std::string_view Name,
-                                                std::string_view Value, bool Kept) {
+KEYMAP_ALWAYS_INLINE std::uint32_t TProfileSection::TImpl::PushEntry(std::size_t Line,
+                                                                     std::string_view Name,
+                                                                     std::string_view Value,
+                                                                     bool Kept) {
     const auto Index = static_cast<std::uint32_t>(Entries.size());
     // A long value is kept as far as a look-up through the key map's buffer answers it, and its
     // last byte, which tells whether quotes enclose it.
@@ -220,8 +222,8 @@ void TProfileSection::TImpl::Add(std::size_t Line, std::string_view Name, std::s
     }
 }
 
-TProfileSection::TImpl::TListed TProfileSection::TImpl::ListName(std::string_view Name,
-                                                                 std::uint32_t First) {
+KEYMAP_ALWAYS_INLINE TProfileSection::TImpl::TListed
+TProfileSection::TImpl::ListName(std::string_view Name, std::uint32_t First) {
     // A name goes at ListBytes, which counts the NULs between the names.
     if (ListBytes + Name.size() > ListRoom) {
         // Past SmallList, no more than the file's text, the list's whole room where that was
