@@ -568,7 +568,11 @@ TEST_F(KeyStringList, LooksUpAsItsListsWouldBeforeTheyAreRead) {
         EXPECT_EQ(Copy.ValueOf(Case.Action), Case.Value);
         EXPECT_EQ(Map.ValueOf(Case.Action), Case.Value);
     }
+}
 
+// A section the map keeps gives way to what comes after it as its lists would: later loads
+// merge over it, an assignment replaces it.
+TEST_F(KeyStringList, AKeptSectionGivesWayAsItsListsWould) {
     // A load after one that set a single value keeps it.
     TKeyStringList One;
     One.IniFileAndSectionName(Dir.Write("one.ini", "[KeyboardMap]\nX=1\n"), "KeyboardMap");
