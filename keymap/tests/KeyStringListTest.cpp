@@ -27,6 +27,21 @@ protected:
         return Map.ShortCutOf("MoveUp");
     }
 
+    // Loads "[KeyboardMap]" followed by Section, whose list the cut name "Mo" ends, and checks
+    // that list and what Mo answers; answers the file's name.
+    std::string LoadsTheCutName(const std::string& Section, std::string_view Mo) {
+        const std::string File = Dir.Write("cut.ini", "[KeyboardMap]\n" + Section);
+        TKeyStringList Map;
+        Map.IniFileAndSectionName(File, "KeyboardMap");
+        EXPECT_EQ(Map.SectionKeys().Count(), 2731u);
+        if (Map.SectionKeys().Count() == 2731u) {
+            EXPECT_EQ(Map.SectionKeys()[2730], "Mo");
+        }
+        EXPECT_EQ(Map.ValueOf("Mo"), Mo);
+        EXPECT_EQ(Map.ValueOf("K2729"), "x");
+        return File;
+    }
+
     testing::TTempDir Dir;
 };
 
@@ -488,13 +503,7 @@ TEST_F(KeyStringList, AnswersTheNameCutShortFromPastTheList) {
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        const std::string File = Dir.Write("cut.ini", "[KeyboardMap]\n" + Case.Section);
-        TKeyStringList Map;
-        Map.IniFileAndSectionName(File, "KeyboardMap");
-        ASSERT_EQ(Map.SectionKeys().Count(), 2731u);
-        EXPECT_EQ(Map.SectionKeys()[2730], "Mo");
-        EXPECT_EQ(Map.ValueOf("Mo"), Case.Mo);
-        EXPECT_EQ(Map.ValueOf("K2729"), "x");
+        const std::string File = LoadsTheCutName(Case.Section, Case.Mo);
         TProfileSection Section;
         ReadProfileSection(File, "KeyboardMap", Section);
         EXPECT_EQ(Section.Entries().size(), 2731u) << "the listed names' and mo's alone";
@@ -523,12 +532,7 @@ TEST_F(KeyStringList, AnEmptyNamePastTheListAnswersForItselfAlone) {
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        const std::string File = Dir.Write("cut.ini", "[KeyboardMap]\n" + Case.Section);
-        TKeyStringList Map;
-        Map.IniFileAndSectionName(File, "KeyboardMap");
-        ASSERT_EQ(Map.SectionKeys().Count(), 2731u);
-        EXPECT_EQ(Map.SectionKeys()[2730], "Mo");
-        EXPECT_EQ(Map.ValueOf("Mo"), Case.Mo);
+        const std::string File = LoadsTheCutName(Case.Section, Case.Mo);
         TProfileSection Section;
         ReadProfileSection(File, "KeyboardMap", Section);
         std::vector<char> Buffer(64);
