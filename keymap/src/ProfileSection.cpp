@@ -261,7 +261,7 @@ template <class TFirstOf> void TProfileSection::TImpl::KeepFirsts(TFirstOf&& Fir
             ++Kept;
         }
         if (I != EmptyEntry) {
-            Listed[I > EmptyEntry ? I - 1 : I].First = First;
+            ListingOf(I).First = First;
         }
     }
     Entries.resize(Kept);
@@ -277,7 +277,7 @@ void TProfileSection::TImpl::IndexAll() {
     }
     const TNameIndex::THash EmptyHash = EmptyEntry != SIZE_MAX ? Names.HashOf({}) : 0;
     const auto HashOfEntry = [&](std::size_t I) {
-        return I == EmptyEntry ? EmptyHash : Listed[I > EmptyEntry ? I - 1 : I].Hash;
+        return I == EmptyEntry ? EmptyHash : ListingOf(I).Hash;
     };
     Names.Reserve(Entries.size());
     constexpr std::size_t Ahead = 8;

@@ -143,6 +143,11 @@ private:
     // Whether a kept name may still be Name: the list has room for it, or it is the name the
     // list cut short and no entry answers yet, or it is empty.
     [[nodiscard]] bool MayBeKept(std::string_view Name) const;
+    // The listing of Entry, which is not the empty name's, while each entry but that one is
+    // listed in order (until the index is made).
+    [[nodiscard]] TListed& ListingOf(std::size_t Entry) {
+        return Listed[Entry > EmptyEntry ? Entry - 1 : Entry];
+    }
     [[nodiscard]] auto NameOfEntry() const {
         return [this](std::size_t Entry) { return Entries[Entry].Name; };
     }
